@@ -1,0 +1,115 @@
+// The seam between the game and the machine it runs on.
+//
+// The game never talks to a window, a clock, the environment or an audio device directly: it
+// calls the platform services (screen, mouse, delay, files, sound devices, printer), and those
+// reach the outside world only through one Host. Two hosts exist: the SDL host (a real window
+// and audio device) and the headless host (virtual clock, scripted input, recorded output).
+#ifndef ZZ_PLATFORM_HOST_H
+#define ZZ_PLATFORM_HOST_H
+
+#include <cstdint>
+#include <string>
+
+namespace zz {
+
+struct Machine;
+
+// Thrown to end the program at once: the window was closed, a test script ran out, or a fatal
+// message was printed. Only the program's entry point catches it; everything on the way is
+// closed and deleted by its destructor.
+struct ProgramEnd {};
+
+struct MouseEvent {
+  enum Kind { kPress, kRelease };
+  Kind kind = kPress;
+  int x = 0;  // screen pixel, 0..639
+  int y = 0;  // screen pixel, 0..479
+};
+
+// Pulls the mixed sound of the machine. The real host calls it from its audio thread with the
+// host's audio lock held; the headless host calls it as its virtual clock advances.
+class AudioRenderer {
+ public:
+  virtual ~AudioRenderer() = default;
+  // Writes `frames` stereo frames, interleaved left/right, at Host::AudioRateHz().
+  virtual void Render(int16_t* out, int frames) = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once the machine exists, so the host can present its screen and read the pointer
+  // counter. The machine outlives every later call.
+  virtual void Attach(const Machine& machine) = 0;
+
+  // --- What the machine has, read at start-up ---
+  virtual bool HasDisplay() = 0;            // a 640x480 16-colour surface can be had
+  virtual bool HasMouse() = 0;              // a pointing device is usable
+  virtual int64_t LargestFreeBlock() = 0;   // bytes free for the game's tables
+  virtual std::string GetEnv(const std::string& name) = 0;  // "" when unset
+  virtual double SecondsSinceMidnight() = 0;                 // seeds the random sequence
+
+  // --- Clock ---
+  // Microseconds since the host started: real time for the window, virtual time in tests.
+  virtual int64_t NowMicros() = 0;
+  // Returns when the clock has reached deadline_us. Meanwhile the host presents changed frames
+  // and gathers input, so the game stays visible and closable inside delays and sounds.
+  virtual void WaitUntil(int64_t deadline_us) = 0;
+  // One pass of a polling loop found nothing to do: wait briefly for input, so an idle game
+  // does not burn a core. The headless host advances its clock by a small step instead.
+  virtual void IdleWait() = 0;
+
+  // --- Screen ---
+  // The machine switched between the graphics surface and the text screen.
+  virtual void ModeChanged(bool graphics) = 0;
+
+  // --- Input ---
+  virtual bool NextMouseEvent(MouseEvent& event) = 0;  // oldest left-button event not yet taken
+  // Oldest key not yet taken, in the form ReadKey returns it: one character, or a NUL followed
+  // by the scan code for an extended key.
+  virtual bool NextKey(std::string& key) = 0;
+
+  // --- Text screen: our terminal ---
+  virtual void WriteTextLine(const std::string& line) = 0;
+  virtual void WriteText(const std::string& text) = 0;  // no line end (a prompt)
+  // A line typed on the text screen; false when none can come (input closed or not a terminal).
+  virtual bool ReadTextLine(std::string& line) = 0;
+
+  // --- Audio ---
+  virtual int AudioRateHz() = 0;
+  // Opens the output device and starts pulling from renderer; false when there is none.
+  virtual bool StartAudio(AudioRenderer& renderer) = 0;
+  virtual void StopAudio() = 0;
+  // Held while the game changes what the renderer reads.
+  virtual void LockAudio() = 0;
+  virtual void UnlockAudio() = 0;
+
+  // --- Printer on the first parallel port ---
+  // Status byte as the BIOS printer service gives it (bit 5 out of paper, bit 3 I/O error,
+  // bit 0 time-out, bit 4 selected, bit 7 not busy).
+  virtual int PrinterStatus() = 0;
+  // Sends one byte; returns the status after the output.
+  virtual int PrinterWrite(uint8_t byte) = 0;
+
+  // --- Observation ---
+  // One observable event, "kind fields", e.g. "tone 500 3" or "bank 1". The headless host writes
+  // it to its log with the virtual time; the real host drops it.
+  virtual void LogEvent(const std::string& event) = 0;
+};
+
+// Holds the host's audio lock for one scope.
+class AudioLock {
+ public:
+  explicit AudioLock(Host& host) : host_(host) { host_.LockAudio(); }
+  ~AudioLock() { host_.UnlockAudio(); }
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+
+ private:
+  Host& host_;
+};
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_HOST_H

@@ -1,0 +1,163 @@
+#include "platform/host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace zz {
+
+HeadlessHost::HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() = default;
+
+void HeadlessHost::Schedule(int64_t at_us, std::function<void()> action) {
+  Scheduled item{at_us, next_order_++, std::move(action)};
+  auto pos = std::upper_bound(schedule_.begin(), schedule_.end(), item,
+                              [](const Scheduled& a, const Scheduled& b) {
+                                return a.at_us != b.at_us ? a.at_us < b.at_us : a.order < b.order;
+                              });
+  schedule_.insert(pos, std::move(item));
+}
+
+void HeadlessHost::SchedulePress(int64_t at_us, int x, int y) {
+  Schedule(at_us, [this, x, y] { mouse_events_.push_back({MouseEvent::kPress, x, y}); });
+}
+
+void HeadlessHost::ScheduleRelease(int64_t at_us, int x, int y) {
+  Schedule(at_us, [this, x, y] { mouse_events_.push_back({MouseEvent::kRelease, x, y}); });
+}
+
+void HeadlessHost::ScheduleKey(int64_t at_us, const std::string& key) {
+  Schedule(at_us, [this, key] { keys_.push_back(key); });
+}
+
+void HeadlessHost::ScheduleAction(int64_t at_us, std::function<void()> action) {
+  Schedule(at_us, std::move(action));
+}
+
+void HeadlessHost::ScheduleEnd(int64_t at_us) {
+  Schedule(at_us, [this] { ending_ = true; });
+}
+
+void HeadlessHost::AddStdinLine(const std::string& line) { stdin_lines_.push_back(line); }
+
+void HeadlessHost::Attach(const Machine& machine) { machine_ = &machine; }
+
+std::string HeadlessHost::GetEnv(const std::string& name) {
+  auto it = conditions.env.find(name);
+  if (it != conditions.env.end()) return it->second;
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
+}
+
+void HeadlessHost::RenderAudioUntil(int64_t us) {
+  const int64_t target = us * AudioRateHz() / 1000000;
+  if (audio_renderer_ == nullptr) {
+    if (record_audio && target > audio_frames_done_) {
+      audio_.resize(static_cast<size_t>(target) * 2, 0);
+    }
+    audio_frames_done_ = std::max(audio_frames_done_, target);
+    return;
+  }
+  std::vector<int16_t> chunk;
+  while (audio_frames_done_ < target) {
+    const int frames = static_cast<int>(std::min<int64_t>(target - audio_frames_done_, 4096));
+    chunk.assign(static_cast<size_t>(frames) * 2, 0);
+    audio_renderer_->Render(chunk.data(), frames);
+    if (record_audio) audio_.insert(audio_.end(), chunk.begin(), chunk.end());
+    audio_frames_done_ += frames;
+  }
+}
+
+void HeadlessHost::AdvanceTo(int64_t target_us) {
+  while (!schedule_.empty() && schedule_.front().at_us <= target_us) {
+    Scheduled item = std::move(schedule_.front());
+    schedule_.erase(schedule_.begin());
+    if (item.at_us > now_us_) {
+      RenderAudioUntil(item.at_us);
+      now_us_ = item.at_us;
+    }
+    item.action();
+    if (ending_) throw ProgramEnd{};
+  }
+  if (target_us > now_us_) {
+    RenderAudioUntil(target_us);
+    now_us_ = target_us;
+  }
+  if (ending_) throw ProgramEnd{};
+}
+
+void HeadlessHost::WaitUntil(int64_t deadline_us) { AdvanceTo(std::max(deadline_us, now_us_)); }
+
+void HeadlessHost::IdleWait() { AdvanceTo(now_us_ + idle_step_us); }
+
+void HeadlessHost::ModeChanged(bool graphics) {
+  LogEvent(graphics ? "mode graphics" : "mode text");
+}
+
+bool HeadlessHost::NextMouseEvent(MouseEvent& event) {
+  AdvanceTo(now_us_);
+  if (mouse_events_.empty()) return false;
+  event = mouse_events_.front();
+  mouse_events_.pop_front();
+  return true;
+}
+
+bool HeadlessHost::NextKey(std::string& key) {
+  AdvanceTo(now_us_);
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void HeadlessHost::WriteTextLine(const std::string& line) {
+  const std::string full = partial_text_ + line;
+  partial_text_.clear();
+  text_lines_.push_back(full);
+  LogEvent("text " + full);
+  if (echo_text) std::printf("%s\n", full.c_str());
+}
+
+void HeadlessHost::WriteText(const std::string& text) {
+  partial_text_ += text;
+  if (echo_text) {
+    std::printf("%s", text.c_str());
+    std::fflush(stdout);
+  }
+}
+
+bool HeadlessHost::ReadTextLine(std::string& line) {
+  if (stdin_lines_.empty()) {
+    // A prompt with nothing typed: the line it waits for is the end of the input.
+    if (!partial_text_.empty()) WriteTextLine("");
+    return false;
+  }
+  line = stdin_lines_.front();
+  stdin_lines_.pop_front();
+  WriteTextLine(line);
+  return true;
+}
+
+bool HeadlessHost::StartAudio(AudioRenderer& renderer) {
+  if (!conditions.card) return false;
+  RenderAudioUntil(now_us_);
+  audio_renderer_ = &renderer;
+  return true;
+}
+
+void HeadlessHost::StopAudio() {
+  RenderAudioUntil(now_us_);
+  audio_renderer_ = nullptr;
+}
+
+int HeadlessHost::PrinterWrite(uint8_t byte) {
+  printer_bytes_.push_back(byte);
+  return conditions.printer_status;
+}
+
+void HeadlessHost::LogEvent(const std::string& event) {
+  log_.push_back(std::to_string(now_us_ / 1000) + " " + event);
+}
+
+}  // namespace zz

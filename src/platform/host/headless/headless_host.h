@@ -1,0 +1,120 @@
+// The test host: no window and no audio device. Time is virtual, input is scheduled in advance
+// (by a script or a test), and what the game shows, says and plays is recorded.
+#ifndef ZZ_PLATFORM_HOST_HEADLESS_HEADLESS_HOST_H
+#define ZZ_PLATFORM_HOST_HEADLESS_HEADLESS_HOST_H
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zz {
+
+// What the headless machine has; changed by "host WORD VALUE" lines before the first input.
+struct HeadlessConditions {
+  bool display = true;
+  bool mouse = true;
+  bool card = true;  // an audio device opens, so a sound card answers
+  bool fm = true;    // the FM emulation is available
+  int64_t memory_bytes = 16 * 1024 * 1024;
+  int printer_status = 0x90;  // selected, not busy
+  std::map<std::string, std::string> env;  // overrides of the real environment
+};
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost();
+  ~HeadlessHost() override;
+
+  HeadlessConditions conditions;
+  // Clock step of one idle pass of a polling loop.
+  int64_t idle_step_us = 1000;
+
+  // --- Scheduling, all at virtual times in microseconds ---
+  void SchedulePress(int64_t at_us, int x, int y);
+  void ScheduleRelease(int64_t at_us, int x, int y);
+  void ScheduleKey(int64_t at_us, const std::string& key);
+  // Runs `action` when the clock reaches at_us, also in the middle of a delay (screenshots).
+  void ScheduleAction(int64_t at_us, std::function<void()> action);
+  // The program ends as on a window close once the clock reaches at_us.
+  void ScheduleEnd(int64_t at_us);
+  void AddStdinLine(const std::string& line);
+
+  // --- What was recorded ---
+  const std::vector<std::string>& log() const { return log_; }  // "<ms> <event>"
+  const std::vector<std::string>& text_lines() const { return text_lines_; }
+  const std::vector<uint8_t>& printer_bytes() const { return printer_bytes_; }
+  const std::vector<int16_t>& audio_samples() const { return audio_; }  // stereo, interleaved
+  bool record_audio = false;  // keep rendered audio (for --audio and tests)
+  bool echo_text = false;     // also write the text screen to standard output
+  const Machine* machine() const { return machine_; }
+
+  // --- Host ---
+  void Attach(const Machine& machine) override;
+  bool HasDisplay() override { return conditions.display; }
+  bool HasMouse() override { return conditions.mouse; }
+  int64_t LargestFreeBlock() override { return conditions.memory_bytes; }
+  std::string GetEnv(const std::string& name) override;
+  double SecondsSinceMidnight() override { return seconds_since_midnight; }
+  double seconds_since_midnight = 0.0;
+
+  int64_t NowMicros() override { return now_us_; }
+  void WaitUntil(int64_t deadline_us) override;
+  void IdleWait() override;
+
+  void ModeChanged(bool graphics) override;
+
+  bool NextMouseEvent(MouseEvent& event) override;
+  bool NextKey(std::string& key) override;
+
+  void WriteTextLine(const std::string& line) override;
+  void WriteText(const std::string& text) override;
+  bool ReadTextLine(std::string& line) override;
+
+  int AudioRateHz() override { return 44100; }
+  bool StartAudio(AudioRenderer& renderer) override;
+  void StopAudio() override;
+  void LockAudio() override {}
+  void UnlockAudio() override {}
+
+  int PrinterStatus() override { return conditions.printer_status; }
+  int PrinterWrite(uint8_t byte) override;
+
+  void LogEvent(const std::string& event) override;
+
+ private:
+  struct Scheduled {
+    int64_t at_us;
+    uint64_t order;  // keeps scheduling order among equal times
+    std::function<void()> action;
+  };
+  void Schedule(int64_t at_us, std::function<void()> action);
+  // Moves the clock forward to target_us, running every scheduled action on the way at its own
+  // moment and rendering audio for the time that passes.
+  void AdvanceTo(int64_t target_us);
+  void RenderAudioUntil(int64_t us);
+
+  const Machine* machine_ = nullptr;
+  int64_t now_us_ = 0;
+  uint64_t next_order_ = 0;
+  std::vector<Scheduled> schedule_;  // kept sorted by (at_us, order)
+  std::deque<MouseEvent> mouse_events_;
+  std::deque<std::string> keys_;
+  std::deque<std::string> stdin_lines_;
+  std::vector<std::string> log_;
+  std::vector<std::string> text_lines_;
+  std::string partial_text_;
+  std::vector<uint8_t> printer_bytes_;
+  AudioRenderer* audio_renderer_ = nullptr;
+  int64_t audio_frames_done_ = 0;
+  std::vector<int16_t> audio_;
+  bool ending_ = false;
+};
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_HOST_HEADLESS_HEADLESS_HOST_H

@@ -1,0 +1,83 @@
+// Screen, text and drawing services on one 640x480 surface of 16 colour indices.
+//
+// Every picture, button, dot and dialog is drawn with these operations. The surface holds colour
+// indices; the palette maps them to the 64-colour EGA set. A stored image (CaptureImage/PutImage)
+// is the width and height words followed by each row as four plane blocks, plane 3 first.
+#ifndef ZZ_PLATFORM_SCREEN_H
+#define ZZ_PLATFORM_SCREEN_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zz {
+
+struct Machine;
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+struct Screen {
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};  // colour index per pixel, row-major
+  std::array<uint8_t, 16> palette{};                           // 6-bit EGA colour per index
+  uint8_t border = 0;
+  bool graphics = false;  // false: the text screen (our terminal) is showing
+  int text_row = 1;       // text cursor, 1-based
+  int text_column = 1;
+  int font_height = 16;   // font last selected for graphics text: 8, 14 or 16
+  int pen_x = 0;          // DrawPath's current point, colour and turn angle
+  int pen_y = 0;
+  int pen_colour = 15;
+  int pen_angle = 0;
+  // Bumped by every change of pixels or palette, so a host presents only changed frames.
+  uint64_t version = 0;
+};
+
+using StoredImage = std::vector<uint8_t>;
+
+enum class PutMode { kCopy, kAnd };
+
+// RGB of a 6-bit EGA colour: bits 0-2 add blue, green, red at 2/3, bits 3-5 at 1/3.
+uint32_t EgaColourRgb(int ega_colour);  // 0xRRGGBB
+
+void SetGraphicsMode(Machine& m);  // the 640x480 surface, all pixels colour 0
+void SetTextMode(Machine& m);      // back to the 80x25 text screen
+void ClearText(Machine& m);
+// Writes text at the text cursor and moves to the start of the next line: on the text screen
+// (our terminal) or, in graphics mode, in 8x16 cells on the surface as the BIOS teletype does.
+void PrintLine(Machine& m, const std::string& text);
+void SetTextCursor(Machine& m, int row, int column);
+
+void SetPaletteEntry(Machine& m, int index, int colour);
+
+void DrawLine(Machine& m, int x1, int y1, int x2, int y2, int colour);
+void DrawStyledLine(Machine& m, int x1, int y1, int x2, int y2, int colour, uint16_t pattern);
+void DrawBox(Machine& m, int x1, int y1, int x2, int y2, int colour);
+void FillBox(Machine& m, int x1, int y1, int x2, int y2, int colour);
+void DrawCircle(Machine& m, int x, int y, int r, int colour);
+// Fills from (x, y) over every pixel reachable in horizontal spans without crossing `border`.
+void FloodFill(Machine& m, int x, int y, int colour, int border);
+void FloodFill(Machine& m, int x, int y, int colour);  // border is the fill colour
+// Draws a path string from the current point, colour and turn angle, which persist between
+// calls. An X command runs `x_string` (the program only runs "BM<x>,<y>" that way).
+void DrawPath(Machine& m, const std::string& commands, const std::string& x_string = {});
+StoredImage CaptureImage(Machine& m, int x1, int y1, int x2, int y2);
+void PutImage(Machine& m, int x, int y, const StoredImage& image, PutMode mode);
+void PutImage(Machine& m, int x, int y, const uint8_t* image, PutMode mode);
+int ReadPixel(const Machine& m, int x, int y);
+void PutPixel(Machine& m, int x, int y, int colour);
+// "" when no key waits; one character; or NUL then the scan code for an extended key.
+std::string ReadKey(Machine& m);
+std::string FormatField(const std::string& format, const std::string& text);
+
+// One character cell of graphics text at pixel (x, y) from the font of the given height (8, 14
+// or 16), in code page 437. With xor_mode the glyph's pixels are XORed with colour, as the BIOS
+// writes with bit 7 of the colour set; otherwise glyph pixels take colour and the rest stay.
+void DrawGlyph(Machine& m, int x, int y, uint8_t ch, int colour, bool xor_mode, int font_height);
+// The glyph rows (one byte per row, most significant bit leftmost) of a character.
+const uint8_t* FontGlyph(int font_height, uint8_t ch);
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_SCREEN_H
