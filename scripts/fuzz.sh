@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a short time on its seed corpus.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+cmake --preset fuzz -S "$top" >/dev/null
+cmake --build "$top/build-fuzz"
+status=0
+for target in "$top"/build-fuzz/bin/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target" _fuzz)
+  corpus="$top/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "fuzzing $name for ${seconds}s"
+  if ! (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+        "$work" >"$work/log" 2>&1); then
+    echo "fuzz target $name failed:"; tail -n 40 "$work/log"; status=1
+  fi
+  rm -rf "$work"
+done
+exit $status
