@@ -78,8 +78,13 @@ class Host {
 
   // --- Audio ---
   virtual int AudioRateHz() = 0;
-  // Opens the output device and starts pulling from renderer; false when there is none.
+  // Opens the output device and starts pulling from renderer; false when there is none (the
+  // game then runs silent, with its timings kept).
   virtual bool StartAudio(AudioRenderer& renderer) = 0;
+  // Whether the machine has a sound card and an FM chip behind the output device. The speaker
+  // is always there.
+  virtual bool HasSoundCard() = 0;
+  virtual bool HasFmChip() = 0;
   virtual void StopAudio() = 0;
   // Held while the game changes what the renderer reads.
   virtual void LockAudio() = 0;

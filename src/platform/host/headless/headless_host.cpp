@@ -140,7 +140,6 @@ bool HeadlessHost::ReadTextLine(std::string& line) {
 }
 
 bool HeadlessHost::StartAudio(AudioRenderer& renderer) {
-  if (!conditions.card) return false;
   RenderAudioUntil(now_us_);
   audio_renderer_ = &renderer;
   return true;

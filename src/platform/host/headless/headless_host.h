@@ -77,6 +77,8 @@ class HeadlessHost : public Host {
 
   int AudioRateHz() override { return 44100; }
   bool StartAudio(AudioRenderer& renderer) override;
+  bool HasSoundCard() override { return conditions.card; }
+  bool HasFmChip() override { return conditions.fm; }
   void StopAudio() override;
   void LockAudio() override {}
   void UnlockAudio() override {}
