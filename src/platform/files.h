@@ -59,10 +59,14 @@ enum OpenMode : int {
   kOpenReadWrite = 2,  // reading and writing where allowed, reading only otherwise
 };
 
+// The file layer's error number for a failed system call's errno.
+int FileErrorFromErrno(int error);
+
 // The name as it stands in its directory, matched without regard to letter case; the name
 // itself when no entry matches. A directory part before the last "/" is taken as it is.
 std::string ResolveGameFileName(const std::string& name);
-// Opens an existing file. Returns 0 or an error number (kFileNotFound when it does not exist).
+// Opens an existing regular file (anything else, such as a directory or a pipe, is refused with
+// kFileAccessError). Returns 0 or an error number (kFileNotFound when it does not exist).
 int OpenGameFile(Machine& m, const std::string& name, int mode, GameFile& file);
 int DeleteGameFile(Machine& m, const std::string& name);
 bool GameFileExists(Machine& m, const std::string& name);
@@ -78,7 +82,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // dir is "" (the current directory) or ends in "/". Returns 0 or an error number.
+  // Creates dir + base_name + "." + a random suffix, open for reading and writing. dir is ""
+  // (the current directory) or ends in "/". Returns 0 or an error number; a file made earlier
+  // by this object is removed first.
   int Create(Machine& m, const std::string& dir, const std::string& base_name);
   GameFile& file() { return file_; }
   const std::string& path() const { return path_; }
