@@ -12,7 +12,8 @@ struct Machine;
 
 // The caller's search record. `data` holds the find data in the DOS layout: attribute at 21,
 // time at 22, date at 24, size at 26, the NUL-terminated name at 30. The entries still to come
-// stand for the search state DOS keeps in the record's first 21 bytes.
+// stand for the search state DOS keeps in the record's first 21 bytes: each is the find data from
+// offset 21 on, the next one at the back.
 struct SearchRecord {
   std::string data = std::string(64, ' ');
   std::vector<std::string> pending;
@@ -32,6 +33,17 @@ int32_t FoundSize(const SearchRecord& record);
 // DOS wildcard match of one name against a pattern: name and extension matched separately,
 // "*" and "?" as DOS reads them, letter case ignored.
 bool MatchesDosPattern(const std::string& name, const std::string& pattern);
+
+// Whether a directory entry's name is one a DOS directory could hold (8.3 form, DOS characters).
+bool IsDosFileName(const std::string& name);
+
+// The search result for a failed directory call's errno (3 path not found, 21 drive not ready
+// after an I/O error, ...).
+int SearchResultFromErrno(int error);
+
+// The names of the ordinary files matching pattern, in directory order, at most `limit` of them
+// (further files are ignored).
+std::vector<std::string> ListFiles(Machine& m, const std::string& pattern, int limit);
 
 }  // namespace zz
 
