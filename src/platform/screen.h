@@ -20,13 +20,14 @@ constexpr int kScreenHeight = 480;
 
 struct Screen {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};  // colour index per pixel, row-major
-  std::array<uint8_t, 16> palette{};                           // 6-bit EGA colour per index
+  // 6-bit EGA colour per index; the graphics mode starts with the standard EGA colours.
+  std::array<uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   uint8_t border = 0;
   bool graphics = false;  // false: the text screen (our terminal) is showing
   int text_row = 1;       // text cursor, 1-based
   int text_column = 1;
-  int font_height = 16;   // font last selected for graphics text: 8, 14 or 16
-  int pen_x = 0;          // DrawPath's current point, colour and turn angle
+  int font_height = 16;  // font last selected for graphics text: 8, 14 or 16
+  int pen_x = 0;         // DrawPath's current point, colour and turn angle
   int pen_y = 0;
   int pen_colour = 15;
   int pen_angle = 0;
@@ -62,13 +63,21 @@ void FloodFill(Machine& m, int x, int y, int colour);  // border is the fill col
 // Draws a path string from the current point, colour and turn angle, which persist between
 // calls. An X command runs `x_string` (the program only runs "BM<x>,<y>" that way).
 void DrawPath(Machine& m, const std::string& commands, const std::string& x_string = {});
+// The rectangle, corners in either order and edges included, as a stored image. Only the part
+// on the surface is kept (an empty 0 x 0 image when none is).
 StoredImage CaptureImage(Machine& m, int x1, int y1, int x2, int y2);
+// Places a stored image with its top left corner at (x, y); pixels that would fall off the
+// surface are left out. An image shorter than its width and height words say draws nothing.
 void PutImage(Machine& m, int x, int y, const StoredImage& image, PutMode mode);
+// The same for an image held elsewhere (the sprite bank), trusted to be complete.
 void PutImage(Machine& m, int x, int y, const uint8_t* image, PutMode mode);
-int ReadPixel(const Machine& m, int x, int y);
+int ReadPixel(const Machine& m, int x, int y);  // 0 off the surface
 void PutPixel(Machine& m, int x, int y, int colour);
 // "" when no key waits; one character; or NUL then the scan code for an extended key.
 std::string ReadKey(Machine& m);
+// The format with its first field "\<n spaces>\" (n + 2 columns) holding the text, left-aligned,
+// cut or padded with blanks; other characters are copied. Output stops at a second field, which
+// has no text left for it.
 std::string FormatField(const std::string& format, const std::string& text);
 
 // One character cell of graphics text at pixel (x, y) from the font of the given height (8, 14
