@@ -143,6 +143,8 @@ int GameFile::Write(const void* data, size_t size) {
     const ssize_t n = ::write(fd_, in + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // An open file that refuses writing was opened for reading only.
+      if (errno == EBADF) return kFilePermissionDenied;
       return FileErrorFromErrno(errno);
     }
     // A write that takes nothing means there is no more room.
@@ -213,6 +215,14 @@ int OpenGameFile(Machine&, const std::string& name, int mode, GameFile& file) {
     }
   } else {
     error = OpenRegular(path, O_RDONLY, fd);
+  }
+  if (error == kFileNotFound) {
+    // A missing directory on the way is a missing path rather than a missing file.
+    const size_t slash = path.rfind('/');
+    struct stat st;
+    if (slash != std::string::npos && ::stat(path.substr(0, slash + 1).c_str(), &st) != 0) {
+      return kFilePathNotFound;
+    }
   }
   if (error != kFileOk) return error;
   file.fd_ = fd;
