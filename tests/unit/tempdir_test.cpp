@@ -1,0 +1,140 @@
+#include "files/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "files_scratch_dir.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/machine.h"
+
+namespace zz {
+namespace {
+
+using testing::EntriesOf;
+using testing::ReadTextFile;
+using testing::WriteTextFile;
+
+// A directory part under a file: nothing can ever be created there.
+constexpr const char* kUnwritable = "/dev/null/nowhere";
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.conditions.env["TEMP"] = "";
+    host.conditions.env["TMP"] = "";
+    std::filesystem::create_directory("t");
+    temp = dir.path() + "/t";
+  }
+
+  testing::ScratchDir dir;
+  std::string temp;
+  HeadlessHost host;
+  Machine m{host};
+  Game g{m};
+};
+
+TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
+  struct Case {
+    std::string temp_value;
+    std::string tmp_value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {temp, "", temp + "/"},           // a slash is added
+      {temp + "/", "", temp + "/"},     // but not twice
+      {"", temp, temp + "/"},           // TMP when TEMP is empty
+      {temp, kUnwritable, temp + "/"},  // TEMP wins over TMP
+      {temp + "/missing", temp, ""},    // a missing directory: the current one
+      {kUnwritable, "", ""},            // TEMP names no directory at all
+  };
+  for (const Case& c : cases) {
+    host.conditions.env["TEMP"] = c.temp_value;
+    host.conditions.env["TMP"] = c.tmp_value;
+    g.tempDir = "unset";
+    FindTempDir(g);
+    EXPECT_EQ(g.tempDir, c.expected) << c.temp_value << " | " << c.tmp_value;
+    EXPECT_TRUE(EntriesOf(temp).empty());
+    EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});  // no probe left behind
+  }
+}
+
+TEST_F(TempDir, TwoEmptyVariablesTryTheRootFirst) {
+  FindTempDir(g);
+  // The root is usable only where the player may write there; otherwise the current directory.
+  const bool root_writable = ::access("/", W_OK) == 0;
+  EXPECT_EQ(g.tempDir, root_writable ? "/" : "");
+  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});
+}
+
+TEST_F(TempDir, AReadOnlyCurrentDirectoryFallsBackToTmp) {
+  host.conditions.env["TEMP"] = kUnwritable;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const int status = testing::RunUnprivileged([this] {
+    if (::access(".", W_OK) == 0) return 10;  // the directory must really be read-only
+    FindTempDir(g);
+    return g.tempDir == "/tmp/" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TempDir, AVanishedCurrentDirectoryFallsBackToTmp) {
+  host.conditions.env["TEMP"] = temp + "/missing";
+  const std::string gone = dir.path() + "/gone";
+  std::filesystem::create_directory(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  FindTempDir(g);
+  EXPECT_EQ(g.tempDir, "/tmp/");
+}
+
+TEST_F(TempDir, WhenNothingCanBeWrittenTheGameSaysSoAndEnds) {
+  host.conditions.env["TEMP"] = temp;
+  // With no file handle to spare, no candidate can take a file.
+  const int status = testing::RunInChild([this] {
+    struct rlimit limit = {0, 0};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+    try {
+      FindTempDir(g);
+      return 1;
+    } catch (const ProgramEnd&) {
+    }
+    const std::vector<std::string> expected = {
+        "Sorry, I can't find anywhere to write my temporary files to!",
+        "Please consult your DOS manual on how to set up a TEMP environment variable,",
+        "or if you're running this program from a CD-ROM, try copying it onto your",
+        "hard disk and then run it.",
+    };
+    return host.text_lines() == expected ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TempDir, PlantedFilesAndLinksAreLeftAlone) {
+  WriteTextFile("victim", "precious");
+  std::filesystem::create_symlink(dir.path() + "/victim", temp + "/TEMP.$$$");
+  std::filesystem::create_symlink(dir.path() + "/victim", temp + "/PICTURE.$$$");
+  WriteTextFile("TEMP.$$$", "keep me");
+  host.conditions.env["TEMP"] = temp;
+
+  FindTempDir(g);
+  EXPECT_EQ(g.tempDir, temp + "/");
+  EXPECT_EQ(ReadTextFile("victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(temp + "/TEMP.$$$"));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp + "/PICTURE.$$$"));
+  EXPECT_EQ(EntriesOf(temp), (std::vector<std::string>{"PICTURE.$$$", "TEMP.$$$"}));
+
+  host.conditions.env["TEMP"] = temp + "/missing";
+  FindTempDir(g);
+  EXPECT_EQ(g.tempDir, "");
+  EXPECT_EQ(ReadTextFile("TEMP.$$$"), "keep me");
+  EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"TEMP.$$$", "t", "victim"}));
+}
+
+}  // namespace
+}  // namespace zz
