@@ -4,7 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 cmake --preset default -S "$top" >/dev/null
-cmake --build "$top/build" --target zigzaggo
+cmake --build "$top/build" --target zigzaggo zzdata
 cd "$top/build/data"
 # A DOS machine with a sound card carries its settings in BLASTER; give the usual ones unless
 # the player has set their own.
