@@ -118,6 +118,19 @@ TEST_F(ScreenTest, StyledLineSteppedFromItsLeftEnd) {
   }
 }
 
+TEST_F(ScreenTest, SteepStyledLineStartsAtItsLeftEnd) {
+  // This line leans left as it goes down, so its left end is the bottom one.
+  DrawStyledLine(m, 50, 10, 47, 40, 7, 0xFF00);
+  std::string column;
+  for (int y = 10; y <= 40; ++y) {
+    int drawn = 0;
+    for (int x = 45; x <= 52; ++x) drawn += ReadPixel(m, x, y) == 7;
+    ASSERT_LE(drawn, 1);
+    column += drawn ? '#' : '.';
+  }
+  EXPECT_EQ(column, ".......########........########");
+}
+
 TEST_F(ScreenTest, StyledLineLeavesZeroBitsUnchangedAndRepeats) {
   FillBox(m, 0, 0, 639, 479, 2);
   DrawStyledLine(m, 0, 10, 39, 10, 9, 0x8001);
@@ -368,10 +381,12 @@ TEST_F(ScreenTest, PathCommandsAndBadInput) {
 // --- Stored images ---
 
 TEST_F(ScreenTest, CaptureOf201By151HasTheStoredLayout) {
-  PutPixel(m, 10, 20, 9);    // planes 3 and 0, first byte of row 0
-  PutPixel(m, 210, 20, 6);   // planes 2 and 1, last byte of row 0 (column 200)
-  PutPixel(m, 19, 170, 15);  // all planes, second byte of the last row (column 9)
+  PutPixel(m, 10, 20, 8);    // plane 3: first byte of row 0
+  PutPixel(m, 11, 20, 1);    // plane 0
+  PutPixel(m, 210, 20, 4);   // plane 2: last byte of row 0 (column 200)
+  PutPixel(m, 19, 170, 13);  // planes 3, 2 and 0: second byte of the last row (column 9)
   PutPixel(m, 211, 20, 15);  // outside the rectangle
+  PutPixel(m, 10, 171, 15);
   const StoredImage image = CaptureImage(m, 210, 170, 10, 20);
   ASSERT_EQ(image.size(), 15708u);
   EXPECT_EQ(image[0] | image[1] << 8, 201);
@@ -379,12 +394,12 @@ TEST_F(ScreenTest, CaptureOf201By151HasTheStoredLayout) {
   const size_t b = 26, row = 4 * b;
   std::vector<uint8_t> expected(15708, 0);
   std::copy(image.begin(), image.begin() + 4, expected.begin());
-  expected[4 + 0 * b + 0] = 0x80;             // plane 3
-  expected[4 + 3 * b + 0] = 0x80;             // plane 0
-  expected[4 + 1 * b + 25] = 0x80;            // plane 2
-  expected[4 + 2 * b + 25] = 0x80;            // plane 1
-  for (size_t block = 0; block < 4; ++block)  // last row, column 9
-    expected[4 + 150 * row + block * b + 1] = 0x40;
+  expected[4 + 0 * b + 0] = 0x80;              // plane 3 block comes first
+  expected[4 + 3 * b + 0] = 0x40;              // plane 0 block last
+  expected[4 + 1 * b + 25] = 0x80;             // plane 2 block second
+  expected[4 + 150 * row + 0 * b + 1] = 0x40;  // plane 3
+  expected[4 + 150 * row + 1 * b + 1] = 0x40;  // plane 2
+  expected[4 + 150 * row + 3 * b + 1] = 0x40;  // plane 0
   EXPECT_EQ(image, expected);
 }
 
