@@ -10,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "sound/sound_state.h"
+#include "ui/sprites.h"
 
 namespace zz {
 
@@ -54,6 +55,8 @@ struct Game {
   std::array<Dot, kMaxDots + 2> dots{};
 
   SoundState sound;
+
+  SpriteBank sprites;  // icons, digits and walking-figure frames, filled at start-up
 
   std::mt19937 random;  // the one random sequence, seeded from the time of day
 };
