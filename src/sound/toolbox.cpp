@@ -1,0 +1,274 @@
+#include "sound/toolbox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "sound/adpcm.h"
+
+namespace zz {
+
+namespace {
+
+constexpr int kBankEntries = 32;
+constexpr uint64_t kBankTableStart = 7;
+constexpr size_t kBankRecordHeader = 12;
+constexpr int kHighestBankRate = 22222;
+constexpr size_t kWaveBlockBytes = 16384;
+constexpr int64_t kResetPulseUs = 100000;     // the reset line is held high this long
+constexpr int64_t kResetTimeoutUs = 1000000;  // then the card has this long to answer
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool CardAnswers(Machine& m) {
+  return StartAudio(m) && m.host.HasSoundCard();
+}
+
+[[noreturn]] void EndWithMessage(Machine& m, const std::string& message) {
+  PrintLine(m, message);
+  throw ProgramEnd{};
+}
+
+}  // namespace
+
+int ReadHexNumber(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                  : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                  : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                                                              : -1;
+    if (d < 0) break;
+    if (value > 0x7ffffff) break;  // more digits than any setting has
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+int ReadDecimalNumber(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    if (value > 99999999) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int DetectSoundCard(Machine& m) {
+  return CardAnswers(m) ? -1 : 0;
+}
+
+void SetSoundPort(Machine& m, int port) {
+  m.audio.card.port = port;
+}
+
+void SetSoundIrq(Machine& m, int irq) {
+  m.audio.card.irq = irq;
+}
+
+void SetSoundDma(Machine& m, int channel) {
+  if (channel == 0 || channel == 1 || channel == 3) m.audio.card.dma = channel;
+}
+
+void ResetSoundCard(Machine& m) {
+  StopVoice(m, m.audio.dsp);
+  StopVoice(m, m.audio.wav);
+}
+
+int BankSoundRate(int time_constant) {
+  return 1000000 / (256 - std::clamp(time_constant, 0, 255));
+}
+
+BankSound ParseBankSound(const BankReader& read, int n, int64_t free_bytes) {
+  BankSound sound;
+  if (n < 1 || n > kBankEntries) return sound;
+  uint8_t entry[4];
+  if (read(kBankTableStart + 4 * static_cast<uint64_t>(n - 1), entry, 4) != 4) return sound;
+  const uint32_t offset = Le32(entry);
+  if (offset == 0) return sound;
+  uint8_t record[kBankRecordHeader];
+  if (read(offset, record, kBankRecordHeader) != kBankRecordHeader) return sound;
+  int64_t length = Le16(record + 10);
+  if (length > kMaxBankSoundLength) return sound;
+  while (length > free_bytes) {
+    length -= 1024;
+    if (length < 64) return sound;
+  }
+  sound.data.resize(static_cast<size_t>(length));
+  // A record whose data runs past the end of the bank keeps the samples that are there.
+  const size_t got =
+      read(uint64_t{offset} + kBankRecordHeader, sound.data.data(), sound.data.size());
+  sound.data.resize(got);
+  sound.packing = record[8];
+  sound.rate_hz = BankSoundRate(record[9]);
+  return sound;
+}
+
+BankSound ParseBankSound(const uint8_t* bank, size_t size, int n, int64_t free_bytes) {
+  return ParseBankSound(
+      [bank, size](uint64_t offset, uint8_t* out, size_t want) -> size_t {
+        if (offset >= size) return 0;
+        const size_t got = std::min<uint64_t>(want, size - offset);
+        std::memcpy(out, bank + offset, got);
+        return got;
+      },
+      n, free_bytes);
+}
+
+BankSound LoadBankSound(Machine& m, const std::string& file_name, int n) {
+  GameFile file;
+  if (OpenGameFile(m, file_name, kOpenRead, file) != kFileOk) return {};
+  const int64_t length = file.Length();
+  return ParseBankSound(
+      [&file, length](uint64_t offset, uint8_t* out, size_t want) -> size_t {
+        if (length < 0 || offset >= static_cast<uint64_t>(length)) return 0;
+        if (file.Seek(static_cast<int64_t>(offset)) != kFileOk) return 0;
+        size_t got = 0;
+        if (file.Read(out, want, got) != kFileOk) return 0;
+        return got;
+      },
+      n, m.host.LargestFreeBlock());
+}
+
+void PlayBankSound(Machine& m, const std::vector<uint8_t>& data, int rate_hz, int packing) {
+  if (data.empty() || rate_hz <= 0 || rate_hz > kHighestBankRate) return;
+  StartVoice(m, m.audio.dsp, DecodeBankSamples(data, packing), 1, rate_hz, false);
+}
+
+bool ParseWaveHeader(const uint8_t* bytes, size_t size, WaveHeader& header) {
+  uint8_t raw[kWaveHeaderSize] = {};
+  std::memcpy(raw, bytes, std::min(size, kWaveHeaderSize));
+  std::memcpy(header.riff, raw, 4);
+  header.riff_size = Le32(raw + 4);
+  std::memcpy(header.wave, raw + 8, 4);
+  std::memcpy(header.fmt, raw + 12, 4);
+  header.fmt_size = Le32(raw + 16);
+  header.format = Le16(raw + 20);
+  header.channels = Le16(raw + 22);
+  header.rate_hz = Le32(raw + 24);
+  header.byte_rate = Le32(raw + 28);
+  header.block_align = Le16(raw + 32);
+  header.bits = Le16(raw + 34);
+  std::memcpy(header.data, raw + 36, 4);
+  header.data_size = Le32(raw + 40);
+  const auto tag_is = [](const char* tag, const char* want) {
+    for (int i = 0; i < 4; ++i) {
+      if (std::toupper(static_cast<unsigned char>(tag[i])) != want[i]) return false;
+    }
+    return true;
+  };
+  return tag_is(header.riff, "RIFF") && tag_is(header.wave, "WAVE") && tag_is(header.fmt, "FMT ") &&
+         tag_is(header.data, "DATA");
+}
+
+uint64_t PlayableWaveBytes(const WaveHeader& header, uint64_t file_size) {
+  const uint64_t after_header = file_size > kWaveHeaderSize ? file_size - kWaveHeaderSize : 0;
+  return std::min<uint64_t>(header.data_size, after_header);
+}
+
+int CheckWaveSettings(const std::string& settings) {
+  if (settings.empty()) return 0;
+  const size_t a = settings.find('A');
+  const int port =
+      ReadHexNumber(a == std::string::npos ? settings.substr(0, 3) : settings.substr(a + 1, 3));
+  if (port == 0xCB) return -1;
+  if (port == 0) return 0;
+  const size_t d = settings.find('D');
+  const int dma = ReadDecimalNumber(d == std::string::npos ? settings : settings.substr(d + 1));
+  if (dma < 0 || dma > 7) return -2;
+  return 1;
+}
+
+void PlayWaveFile(Machine& m, const std::string& name) {
+  switch (CheckWaveSettings(Upper(m.host.GetEnv("BLASTER")))) {
+    case 0:
+      EndWithMessage(m, "No BLASTER Environment Variable Set!");
+    case -1:
+      EndWithMessage(m, "No Port Base Address Given!");
+    case -2:
+      EndWithMessage(m, "Bad DMA Channel specified!");
+    default:
+      break;
+  }
+
+  ResetSoundCard(m);
+  m.host.WaitUntil(m.host.NowMicros() + kResetPulseUs);
+  if (!CardAnswers(m)) {
+    m.host.WaitUntil(m.host.NowMicros() + kResetTimeoutUs);
+    EndWithMessage(m, "SoundBlaster Card Would Not Reset!");
+  }
+
+  std::string file_name = name;
+  if (file_name.size() < 4 || Upper(file_name.substr(file_name.size() - 4)) != ".WAV") {
+    file_name += ".WAV";
+  }
+  GameFile file;
+  // The game's effects are always there; one that is not, or cannot be read, is left out.
+  if (OpenGameFile(m, file_name, kOpenRead, file) != kFileOk) return;
+
+  uint8_t raw[kWaveHeaderSize] = {};
+  size_t got = 0;
+  WaveHeader header;
+  if (file.Read(raw, sizeof raw, got) != kFileOk || !ParseWaveHeader(raw, got, header)) {
+    file.Close();
+    EndWithMessage(m, "Bad Wave File Format");
+  }
+  const int64_t file_length = file.Length();
+  uint64_t left =
+      PlayableWaveBytes(header, file_length > 0 ? static_cast<uint64_t>(file_length) : 0);
+  // A rate of 0 has no time constant for the card: nothing can be played.
+  if (header.rate_hz == 0 || left == 0) return;
+  m.host.LogEvent("wav " + file_name);
+
+  const int channels = header.channels == 2 ? 2 : 1;
+  const double us_per_frame = 1e6 / header.rate_hz;
+  const auto start_us = static_cast<double>(m.host.NowMicros());
+  uint64_t bytes_queued = 0;
+  const auto end_of_queued = [&] {
+    return static_cast<int64_t>(
+        std::ceil(start_us + static_cast<double>(bytes_queued / channels) * us_per_frame - 1e-6));
+  };
+  const auto read_block = [&](std::vector<uint8_t>& block) {
+    block.resize(static_cast<size_t>(std::min<uint64_t>(left, kWaveBlockBytes)));
+    size_t n = 0;
+    if (file.Read(block.data(), block.size(), n) != kFileOk) n = 0;
+    block.resize(n);
+    left = n == 0 ? 0 : left - n;
+  };
+
+  // Each block is handed to the card before the one playing ends, so the blocks join without
+  // a gap; the call waits for each in turn.
+  std::vector<uint8_t> block;
+  read_block(block);
+  if (block.empty()) return;
+  bytes_queued = block.size();
+  StartVoice(m, m.audio.wav, std::move(block), channels,
+             static_cast<int>(std::min<uint32_t>(header.rate_hz, 1 << 30)), left > 0);
+  while (left > 0) {
+    const int64_t current_end = end_of_queued();
+    std::vector<uint8_t> next;
+    read_block(next);
+    AppendVoiceSamples(m, m.audio.wav, next.data(), next.size(), left == 0);
+    m.host.WaitUntil(current_end);
+    bytes_queued += next.size();
+  }
+  m.host.WaitUntil(end_of_queued());
+}
+
+}  // namespace zz
