@@ -1,0 +1,29 @@
+// The commands of zigzaggo-tool. Each takes the words after its name and returns the exit status.
+#ifndef ZZ_TOOLS_TOOL_COMMANDS_H
+#define ZZ_TOOLS_TOOL_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace zz::tool {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;    // one line: the command and its arguments
+  const char* summary;  // what it does
+  int (*run)(const Args& args);
+};
+
+int Pack(const Args& args);
+int Unpack(const Args& args);
+int PcxEncode(const Args& args);
+int PcxShow(const Args& args);
+
+// True when the arguments ask for help; then the command's help has been printed.
+bool WantsHelp(const Args& args, const char* help);
+
+}  // namespace zz::tool
+
+#endif  // ZZ_TOOLS_TOOL_COMMANDS_H

@@ -1,0 +1,58 @@
+// zigzaggo-tool: asset tools for the game's data and for people who make pictures.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "commands.h"
+
+namespace zz::tool {
+namespace {
+
+const Command kCommands[] = {
+    {"pack", "pack IN OUT [--block N] [--stored]", "pack a file into the game's picture container",
+     Pack},
+    {"unpack", "unpack IN OUT", "unpack a picture container; prints its status last", Unpack},
+    {"pcx-encode", "pcx-encode IN.png OUT.pcx", "turn a PNG in the game's 16 colours into a PCX",
+     PcxEncode},
+    {"pcx-show", "pcx-show IN.pcx OUT.png [--top ROW] [--left BYTECOLUMN]",
+     "draw a PCX on a white screen as the game does and save the screen", PcxShow},
+};
+
+void Usage(std::FILE* out) {
+  std::fprintf(out, "usage: zigzaggo-tool COMMAND [ARGS]   (COMMAND --help for more)\n\n");
+  for (const Command& c : kCommands) std::fprintf(out, "  %-58s %s\n", c.usage, c.summary);
+}
+
+}  // namespace
+
+bool WantsHelp(const Args& args, const char* help) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(help, stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zz::tool
+
+int main(int argc, char** argv) {
+  using namespace zz::tool;
+  if (argc < 2) {
+    Usage(stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  const Args args(argv + 2, argv + argc);
+  for (const Command& c : kCommands) {
+    if (name == c.name) return c.run(args);
+  }
+  std::fprintf(stderr, "zigzaggo-tool: unknown command \"%s\"\n\n", name.c_str());
+  Usage(stderr);
+  return 2;
+}
