@@ -288,8 +288,6 @@ constexpr const char* kAlertArt[] = {
 // The walking child of the wipe, four frames of one stride to the right, on white.
 constexpr const char* kFigureArt1[] = {
     "wwwwwwwwwwwwwwwwwwwwwww",
-    "wwwwwwwwwwwwwwwwwwwwwww",
-    "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwkkkkkwwwwwwww",
     "wwwwwwwwwknnnnnkwwwwwww",
     "wwwwwwwwknnnnnnnkwwwwww",
@@ -331,9 +329,10 @@ constexpr const char* kFigureArt1[] = {
     "wkkkkkkwwwwwwk...yykwww",
     "wwwwwwwwwwwwwkk....kwww",
     "wwwwwwwwwwwwwwkkkkkwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
 };
 constexpr const char* kFigureArt2[] = {
-    "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwkkkkkwwwwwwww",
     "wwwwwwwwwknnnnnkwwwwwww",
@@ -377,10 +376,9 @@ constexpr const char* kFigureArt2[] = {
     "wwwwwwwwk...yykwwwwwwww",
     "wwwwwwwwkkkkkkkwwwwwwww",
     "wwwwwwwwwwwwwwwwwwwwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
 };
 constexpr const char* kFigureArt3[] = {
-    "wwwwwwwwwwwwwwwwwwwwwww",
-    "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwkkkkkwwwwwwww",
     "wwwwwwwwwknnnnnkwwwwwww",
@@ -423,9 +421,10 @@ constexpr const char* kFigureArt3[] = {
     "wkkkkkkwwwwwwk...yykwww",
     "wwwwwwwwwwwwwkk....kwww",
     "wwwwwwwwwwwwwwkkkkkwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
 };
 constexpr const char* kFigureArt4[] = {
-    "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwkkkkkwwwwwwww",
     "wwwwwwwwwknnnnnkwwwwwww",
@@ -468,6 +467,7 @@ constexpr const char* kFigureArt4[] = {
     "wwwwwwwwkkkkkkkwwwwwwww",
     "wwwwwwwwk...yykwwwwwwww",
     "wwwwwwwwkkkkkkkwwwwwwww",
+    "wwwwwwwwwwwwwwwwwwwwwww",
     "wwwwwwwwwwwwwwwwwwwwwww",
 };
 // clang-format on
