@@ -158,6 +158,11 @@ class FmMusic {
   // Time into the current tick, in frames x 1193180; a tick is timer_divisor x rate_hz of it.
   int64_t tick_phase_ = 0;
   bool paused_ = false;
+  // The chip is rendered only while it can sound: from Start until Stop, or until the last
+  // notes of a tune that ended by itself have had kTailSeconds to fade.
+  static constexpr int kTailSeconds = 3;
+  bool chip_active_ = false;
+  int64_t tail_frames_ = 0;
   std::vector<int16_t> scratch_;
 };
 
