@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/speaker.h"
 
 namespace zz {
 namespace {
@@ -74,8 +75,7 @@ inline void WritePlaneByte(Screen& s, int plane, int64_t offset, uint8_t v) {
 
 void PcxReadErrorEnd(Machine& m, int error) {
   SetTextCursor(m, 1, 1);
-  // SPEAKER CALL POINT: QueueTone(m, 800, 0.5) from platform/speaker.h goes here once the
-  // speaker's tone queue is built.
+  QueueTone(m, 800, 0.5);
   PrintLine(m, "Error: " + NumberText(error));
   while (ReadKey(m).empty()) m.host.IdleWait();
   SetTextMode(m);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -274,8 +275,15 @@ TEST_F(PcxTest, ReadErrorStopsTheDrawingAndEndsTheProgramAfterAKey) {
       (y < 16 && x < 80 ? lit_first_cell : lit_elsewhere) += Pixel(x, y) != 0;
   EXPECT_GT(lit_first_cell, 0);
   EXPECT_EQ(lit_elsewhere, 0);
-  ASSERT_FALSE(host.log().empty());
-  EXPECT_NE(host.log().back().find("mode text"), std::string::npos);
+  // The beep comes before the wait, the text screen after it.
+  std::vector<std::string> events;
+  for (const std::string& line : host.log()) events.push_back(line.substr(line.find(' ') + 1));
+  const auto tone = std::find(events.begin(), events.end(), "tone 800 0.5");
+  const auto text = std::find(events.begin(), events.end(), "mode text");
+  ASSERT_NE(tone, events.end());
+  ASSERT_NE(text, events.end());
+  EXPECT_LT(tone, text);
+  EXPECT_EQ(host.log()[static_cast<size_t>(tone - events.begin())].substr(0, 2), "0 ");
 }
 
 TEST_F(PcxTest, LoadsAFileReadInChunks) {
