@@ -42,8 +42,9 @@ enum class PutMode { kCopy, kAnd };
 // RGB of a 6-bit EGA colour: bits 0-2 add blue, green, red at 2/3, bits 3-5 at 1/3.
 uint32_t EgaColourRgb(int ega_colour);  // 0xRRGGBB
 
-void SetGraphicsMode(Machine& m);  // the 640x480 surface, all pixels colour 0
-void SetTextMode(Machine& m);      // back to the 80x25 text screen
+// The 640x480 surface, all pixels colour 0, the standard EGA palette, the text cursor at 1,1.
+void SetGraphicsMode(Machine& m);
+void SetTextMode(Machine& m);  // back to the 80x25 text screen
 void ClearText(Machine& m);
 // Writes text at the text cursor and moves to the start of the next line: on the text screen
 // (our terminal) or, in graphics mode, in 8x16 cells on the surface as the BIOS teletype does.
@@ -81,8 +82,9 @@ std::string ReadKey(Machine& m);
 std::string FormatField(const std::string& format, const std::string& text);
 
 // One character cell of graphics text at pixel (x, y) from the font of the given height (8, 14
-// or 16), in code page 437. With xor_mode the glyph's pixels are XORed with colour, as the BIOS
-// writes with bit 7 of the colour set; otherwise glyph pixels take colour and the rest stay.
+// or 16; any other height is taken as 16), in code page 437. With xor_mode the glyph's pixels are
+// XORed with colour, as the BIOS writes with bit 7 of the colour set; otherwise glyph pixels take
+// colour and the rest stay.
 void DrawGlyph(Machine& m, int x, int y, uint8_t ch, int colour, bool xor_mode, int font_height);
 // The glyph rows (one byte per row, most significant bit leftmost) of a character.
 const uint8_t* FontGlyph(int font_height, uint8_t ch);

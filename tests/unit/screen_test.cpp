@@ -46,6 +46,7 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, ModeSwitchesClearTheSurfaceAndTellTheHost) {
   FillBox(m, 0, 0, 639, 479, 9);
   SetTextCursor(m, 5, 7);
+  SetPaletteEntry(m, 6, 1);
   SetTextMode(m);
   EXPECT_FALSE(m.screen.graphics);
   SetGraphicsMode(m);
@@ -53,6 +54,8 @@ TEST_F(ScreenTest, ModeSwitchesClearTheSurfaceAndTellTheHost) {
   EXPECT_EQ(CountColour(0), kScreenWidth * kScreenHeight);
   EXPECT_EQ(m.screen.text_row, 1);
   EXPECT_EQ(m.screen.text_column, 1);
+  EXPECT_EQ(m.screen.palette,
+            (std::array<uint8_t, 16>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}));
   std::vector<std::string> modes;
   for (const std::string& line : host.log())
     if (line.find(" mode ") != std::string::npos) modes.push_back(line.substr(line.find("mode")));
