@@ -1,7 +1,67 @@
-#include "app/startup.h"
-#include "platform/host/headless/headless_host.h"
+// zigzaggo-script SCRIPT [--log FILE] [--audio FILE.wav] [--printer FILE]
+// Runs the game in the current directory on the headless host under a script of timed input.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
-int main() {
-  zz::HeadlessHost host;
-  return zz::RunGame(host);
+#include "platform/host/headless/script.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zigzaggo-script SCRIPT [--log FILE] [--audio FILE.wav] [--printer FILE]\n"
+    "Runs the game in the current directory with the input of SCRIPT on a virtual clock.\n"
+    "  --log FILE        one line per event: <virtual ms> <kind> <fields>\n"
+    "  --audio FILE.wav  everything heard, 16-bit stereo\n"
+    "  --printer FILE    the bytes sent to the printer\n"
+    "Exit status: 0 when the script ran to its end or the game ended by itself, 1 when an\n"
+    "output could not be written, 2 for a bad script or option.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zigzaggo-script: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script_path;
+  zz::ScriptOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::string* target = nullptr;
+    if (arg == "--log") target = &options.log_path;
+    if (arg == "--audio") target = &options.audio_path;
+    if (arg == "--printer") target = &options.printer_path;
+    if (target != nullptr) {
+      if (i + 1 >= argc) return Fail(arg + " needs a file name");
+      *target = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Fail("unknown option " + arg + "\n" + kUsage);
+    } else if (script_path.empty()) {
+      script_path = arg;
+    } else {
+      return Fail("one script only\n" + std::string(kUsage));
+    }
+  }
+  if (script_path.empty()) return Fail(std::string("no script given\n") + kUsage);
+
+  std::ifstream in(script_path, std::ios::binary);
+  if (!in) return Fail("cannot read " + script_path);
+  std::ostringstream text;
+  text << in.rdbuf();
+
+  zz::ScriptResult result;
+  const int status = zz::RunScript(text.str(), options, result);
+  std::fflush(stdout);
+  if (status != 0) {
+    const std::string where = status == 2 ? script_path + ": " : "";
+    std::fprintf(stderr, "zigzaggo-script: %s%s\n", where.c_str(), result.error.c_str());
+  }
+  return status;
 }

@@ -21,7 +21,7 @@ struct HeadlessConditions {
   bool card = true;  // an audio device opens, so a sound card answers
   bool fm = true;    // the FM emulation is available
   int64_t memory_bytes = 16 * 1024 * 1024;
-  int printer_status = 0x90;  // selected, not busy
+  int printer_status = 0x90;               // selected, not busy
   std::map<std::string, std::string> env;  // overrides of the real environment
 };
 
@@ -52,6 +52,7 @@ class HeadlessHost : public Host {
   bool record_audio = false;  // keep rendered audio (for --audio and tests)
   bool echo_text = false;     // also write the text screen to standard output
   const Machine* machine() const { return machine_; }
+  bool ended() const { return ending_; }  // the scheduled end was reached
 
   // --- Host ---
   void Attach(const Machine& machine) override;

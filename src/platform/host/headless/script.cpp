@@ -1,0 +1,400 @@
+#include "platform/host/headless/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "app/startup.h"
+#include "platform/machine.h"
+
+namespace zz {
+
+namespace {
+
+constexpr int64_t kClickMicros = 50000;  // a click's release follows its press after 50 ms
+
+std::string Trim(const std::string& s) {
+  size_t begin = 0;
+  size_t end = s.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
+  return s.substr(begin, end - begin);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+// A whole number in the given base, within [low, high].
+bool ParseNumber(const std::string& text, int64_t low, int64_t high, int base, int64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  size_t i = 0;
+  bool negative = false;
+  if (text[0] == '-' || text[0] == '+') {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (base == 16 && text.size() > i + 2 && text[i] == '0' &&
+      (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    i += 2;
+  }
+  if (i >= text.size()) return false;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0 || digit >= base) return false;
+    if (value > (std::numeric_limits<int64_t>::max() - digit) / base) return false;
+    value = value * base + digit;
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+std::string Lines(int line, const std::string& why) {
+  return "line " + std::to_string(line) + ": " + why;
+}
+
+}  // namespace
+
+std::string ScriptKeyCode(const std::string& name) {
+  if (name.size() == 1) return name;
+  struct Named {
+    const char* name;
+    int code;  // below 256: the character; otherwise 256 + the extended key's scan code
+  };
+  static constexpr Named kKeys[] = {
+      {"enter", 13},        {"esc", 27},           {"escape", 27},         {"backspace", 8},
+      {"tab", 9},           {"space", 32},         {"f1", 256 + 0x3b},     {"f2", 256 + 0x3c},
+      {"f3", 256 + 0x3d},   {"f4", 256 + 0x3e},    {"f5", 256 + 0x3f},     {"f6", 256 + 0x40},
+      {"f7", 256 + 0x41},   {"f8", 256 + 0x42},    {"f9", 256 + 0x43},     {"f10", 256 + 0x44},
+      {"f11", 256 + 0x85},  {"f12", 256 + 0x86},   {"up", 256 + 0x48},     {"down", 256 + 0x50},
+      {"left", 256 + 0x4b}, {"right", 256 + 0x4d}, {"home", 256 + 0x47},   {"end", 256 + 0x4f},
+      {"pgup", 256 + 0x49}, {"pgdn", 256 + 0x51},  {"insert", 256 + 0x52}, {"delete", 256 + 0x53},
+  };
+  const std::string lower = Lower(name);
+  for (const Named& k : kKeys) {
+    if (lower != k.name) continue;
+    if (k.code < 256) return std::string(1, static_cast<char>(k.code));
+    return std::string(1, '\0') + static_cast<char>(k.code - 256);
+  }
+  return "";
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
+                 std::string& error) {
+  commands.clear();
+  std::istringstream in(text);
+  std::string raw;
+  int line = 0;
+  bool input_seen = false;
+  while (std::getline(in, raw)) {
+    ++line;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string trimmed = Trim(raw);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const size_t space = trimmed.find_first_of(" \t");
+    const std::string verb = Lower(trimmed.substr(0, space));
+    // What follows the command word and one blank, as written.
+    const std::string rest = space == std::string::npos ? "" : trimmed.substr(space + 1);
+    ScriptCommand c;
+    c.line = line;
+
+    if (verb == "key") {
+      c.kind = ScriptCommand::kKey;
+      c.word = ScriptKeyCode(Trim(rest));
+      if (c.word.empty()) {
+        error = Lines(line, "unknown key \"" + rest + "\"");
+        return false;
+      }
+      input_seen = true;
+      commands.push_back(c);
+      continue;
+    }
+    if (verb == "stdin") {
+      c.kind = ScriptCommand::kStdin;
+      c.word = rest;
+      input_seen = true;
+      commands.push_back(c);
+      continue;
+    }
+
+    const std::string stripped = rest.substr(0, rest.find('#'));
+    const std::vector<std::string> args = Words(stripped);
+    auto arity = [&](size_t low, size_t high) {
+      if (args.size() >= low && args.size() <= high) return true;
+      error = Lines(line, verb + " takes " +
+                              (low == high ? std::to_string(low)
+                                           : std::to_string(low) + " to " + std::to_string(high)) +
+                              (high == 1 ? " value" : " values"));
+      return false;
+    };
+
+    if (verb == "seed") {
+      c.kind = ScriptCommand::kSeed;
+      if (!arity(1, 1)) return false;
+      if (!ParseNumber(args[0], 0, std::numeric_limits<int32_t>::max(), 10, c.number)) {
+        error = Lines(line, "seed must be a whole number from 0");
+        return false;
+      }
+    } else if (verb == "host") {
+      c.kind = ScriptCommand::kHost;
+      if (input_seen) {
+        error = Lines(line, "host conditions come before the first input");
+        return false;
+      }
+      if (args.empty()) {
+        error = Lines(line, "host needs a condition");
+        return false;
+      }
+      c.word = Lower(args[0]);
+      if (c.word == "no-display" || c.word == "no-mouse" || c.word == "no-card" ||
+          c.word == "no-fm") {
+        if (!arity(1, 1)) return false;
+      } else if (c.word == "memory") {
+        if (!arity(2, 2)) return false;
+        if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, c.number)) {
+          error = Lines(line, "memory must be a number of bytes");
+          return false;
+        }
+      } else if (c.word == "printer-status") {
+        if (!arity(2, 2)) return false;
+        if (!ParseNumber(args[1], 0, 0xff, 16, c.number)) {
+          error = Lines(line, "printer-status must be a hexadecimal byte");
+          return false;
+        }
+      } else if (c.word == "env") {
+        // The value is the rest of the line as written, and may be empty or hold blanks.
+        if (args.size() < 2) {
+          error = Lines(line, "env needs a name");
+          return false;
+        }
+        c.name = args[1];
+        std::string after = Trim(stripped);
+        for (int skip = 0; skip < 2; ++skip) {
+          const size_t end = after.find_first_of(" \t");
+          after = end == std::string::npos ? "" : Trim(after.substr(end));
+        }
+        c.value = after;
+      } else {
+        error = Lines(line, "unknown host condition \"" + args[0] + "\"");
+        return false;
+      }
+    } else if (verb == "press" || verb == "release" || verb == "click") {
+      c.kind = verb == "press"     ? ScriptCommand::kPress
+               : verb == "release" ? ScriptCommand::kRelease
+                                   : ScriptCommand::kClick;
+      if (!arity(2, 2)) return false;
+      int64_t y = 0;
+      if (!ParseNumber(args[0], 0, 639, 10, c.number) || !ParseNumber(args[1], 0, 479, 10, y)) {
+        error = Lines(line, verb + " needs a screen pixel, x 0 to 639 and y 0 to 479");
+        return false;
+      }
+      c.y = static_cast<int>(y);
+      input_seen = true;
+    } else if (verb == "wait") {
+      c.kind = ScriptCommand::kWait;
+      if (!arity(1, 1)) return false;
+      // Up to a day of game time.
+      if (!ParseNumber(args[0], 0, 86400000, 10, c.number)) {
+        error = Lines(line, "wait needs a number of milliseconds");
+        return false;
+      }
+      input_seen = true;
+    } else if (verb == "screenshot") {
+      c.kind = ScriptCommand::kScreenshot;
+      if (!arity(1, 1)) return false;
+      c.word = args[0];
+      input_seen = true;
+    } else {
+      error = Lines(line, "unknown command \"" + verb + "\"");
+      return false;
+    }
+    commands.push_back(c);
+  }
+  return true;
+}
+
+IndexedImage SurfaceImage(const Machine& m) {
+  IndexedImage image;
+  image.width = kScreenWidth;
+  image.height = kScreenHeight;
+  image.pixels.assign(m.screen.pixels.begin(), m.screen.pixels.end());
+  for (int i = 0; i < 16; ++i) image.palette[i] = EgaColourRgb(m.screen.palette[i]);
+  return image;
+}
+
+namespace {
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    error = "cannot create " + path;
+    return false;
+  }
+  const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
+  if (std::fclose(f) != 0 || !ok) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate_hz,
+              std::string& error) {
+  const uint64_t data_bytes = samples.size() * 2;
+  if (data_bytes > 0xffffffffULL - 36) {
+    error = "too much sound for one WAV file";
+    return false;
+  }
+  std::string out;
+  out.reserve(44 + data_bytes);
+  out += "RIFF";
+  PutLe(out, static_cast<uint32_t>(36 + data_bytes), 4);
+  out += "WAVEfmt ";
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);  // PCM
+  PutLe(out, 2, 2);  // stereo
+  PutLe(out, static_cast<uint32_t>(rate_hz), 4);
+  PutLe(out, static_cast<uint32_t>(rate_hz) * 4, 4);
+  PutLe(out, 4, 2);
+  PutLe(out, 16, 2);
+  out += "data";
+  PutLe(out, static_cast<uint32_t>(data_bytes), 4);
+  for (const int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
+  return WriteFile(path, out.data(), out.size(), error);
+}
+
+int RunScript(const std::string& script_text, const ScriptOptions& options, ScriptResult& result,
+              const GameEntry& game) {
+  result = ScriptResult{};
+  std::vector<ScriptCommand> commands;
+  if (!ParseScript(script_text, commands, result.error)) return 2;
+
+  auto host = std::make_unique<HeadlessHost>();
+  host->echo_text = options.echo_text;
+  host->record_audio = !options.audio_path.empty();
+  {
+    // Without a seed the game seeds from the time of day, as it always does.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    host->seconds_since_midnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  }
+
+  std::string output_error;
+  int64_t t = 0;
+  for (const ScriptCommand& c : commands) {
+    HeadlessHost& h = *host;
+    switch (c.kind) {
+      case ScriptCommand::kSeed:
+        h.seconds_since_midnight = static_cast<double>(c.number);
+        break;
+      case ScriptCommand::kHost:
+        if (c.word == "no-display") h.conditions.display = false;
+        if (c.word == "no-mouse") h.conditions.mouse = false;
+        if (c.word == "no-card") h.conditions.card = false;
+        if (c.word == "no-fm") h.conditions.fm = false;
+        if (c.word == "memory") h.conditions.memory_bytes = c.number;
+        if (c.word == "printer-status") h.conditions.printer_status = static_cast<int>(c.number);
+        if (c.word == "env") h.conditions.env[c.name] = c.value;
+        break;
+      case ScriptCommand::kPress:
+        h.SchedulePress(t, static_cast<int>(c.number), c.y);
+        break;
+      case ScriptCommand::kRelease:
+        h.ScheduleRelease(t, static_cast<int>(c.number), c.y);
+        break;
+      case ScriptCommand::kClick:
+        h.SchedulePress(t, static_cast<int>(c.number), c.y);
+        t += kClickMicros;
+        h.ScheduleRelease(t, static_cast<int>(c.number), c.y);
+        break;
+      case ScriptCommand::kKey:
+        h.ScheduleKey(t, c.word);
+        break;
+      case ScriptCommand::kWait:
+        t += c.number * 1000;
+        break;
+      case ScriptCommand::kScreenshot: {
+        const std::string path = c.word;
+        h.ScheduleAction(t, [&h, path, &output_error] {
+          std::string error;
+          if (h.machine() == nullptr) {
+            error = "no screen to take " + path + " from";
+          } else if (WriteIndexedPng(path, SurfaceImage(*h.machine()), error)) {
+            return;
+          }
+          if (output_error.empty()) output_error = error;
+        });
+        break;
+      }
+      case ScriptCommand::kStdin:
+        h.AddStdinLine(c.word);
+        break;
+    }
+  }
+  host->ScheduleEnd(t);
+
+  const GameEntry entry = game ? game : GameEntry([](Host& h) { return RunGame(h); });
+  entry(*host);
+  result.script_ended = host->ended();
+  result.end_us = host->NowMicros();
+  host->LogEvent("end");
+  result.log = host->log();
+
+  std::string error;
+  bool outputs_ok = output_error.empty();
+  if (!options.log_path.empty()) {
+    std::string text;
+    for (const std::string& line : result.log) text += line + "\n";
+    if (!WriteFile(options.log_path, text.data(), text.size(), error) && outputs_ok) {
+      output_error = error;
+      outputs_ok = false;
+    }
+  }
+  if (!options.audio_path.empty() &&
+      !WriteWav(options.audio_path, host->audio_samples(), host->AudioRateHz(), error) &&
+      outputs_ok) {
+    output_error = error;
+    outputs_ok = false;
+  }
+  if (!options.printer_path.empty()) {
+    const std::vector<uint8_t>& bytes = host->printer_bytes();
+    if (!WriteFile(options.printer_path, bytes.data(), bytes.size(), error) && outputs_ok) {
+      output_error = error;
+      outputs_ok = false;
+    }
+  }
+  if (!output_error.empty()) {
+    result.error = output_error;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zz

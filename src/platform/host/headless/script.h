@@ -1,0 +1,80 @@
+// The headless runner: a script of timed input runs the game on the headless host, and what the
+// game shows, says, plays and prints is written to files.
+//
+// One command a line; a line whose first non-blank character is '#' is a comment, and in every
+// command but `key` and `stdin` a '#' starts a comment that runs to the end of the line:
+//   seed N                   the random sequence's seed (otherwise the time of day)
+//   host WORD [VALUE]        a host condition, before the first input: no-display, no-mouse,
+//                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE
+//   press X Y, release X Y   the left button goes down or up at a screen pixel
+//   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
+//   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,
+//                            F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Insert, Delete
+//   wait MS                  the game runs for MS milliseconds
+//   screenshot FILE.png      the surface as an indexed PNG in the game's palette at that moment
+//   stdin TEXT               a line typed on the text screen when the game waits for one
+// Every command happens at its moment of the game's virtual time, also inside a delay. When the
+// script's time has run out, the game ends as on a window close.
+#ifndef ZZ_PLATFORM_HOST_HEADLESS_SCRIPT_H
+#define ZZ_PLATFORM_HOST_HEADLESS_SCRIPT_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/png.h"
+
+namespace zz {
+
+struct ScriptCommand {
+  enum Kind { kSeed, kHost, kPress, kRelease, kClick, kKey, kWait, kScreenshot, kStdin };
+  Kind kind = kWait;
+  int line = 0;        // line number in the script, from 1
+  int64_t number = 0;  // seed, x, wait in ms, memory bytes or printer status
+  int y = 0;           // y of press, release and click
+  std::string word;    // host condition; key as the game reads it; file name; typed text
+  std::string name;    // env NAME
+  std::string value;   // env VALUE
+};
+
+// Reads a script. False on the first bad line, with "line N: why" in error.
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
+
+// The form ReadKey gives for a key name of the script ("" when there is no such key).
+std::string ScriptKeyCode(const std::string& name);
+
+struct ScriptOptions {
+  std::string log_path;      // --log: one line per observable event
+  std::string audio_path;    // --audio: a 16-bit stereo WAV of all that was heard
+  std::string printer_path;  // --printer: the printer byte stream
+  bool echo_text = true;     // show the text screen on standard output
+};
+
+struct ScriptResult {
+  std::string error;             // why the script or an output failed
+  bool script_ended = false;     // the game was ended by the end of the script
+  int64_t end_us = 0;            // virtual time when the game ended
+  std::vector<std::string> log;  // the event log, with its closing "end" line
+};
+
+// The surface with the game's current palette.
+IndexedImage SurfaceImage(const Machine& m);
+
+using GameEntry = std::function<int(Host&)>;
+
+// Runs `game` (the real game unless a test gives another) on a headless host under the script.
+// Returns 0 when the script ran to its end or the game ended by itself, 1 when an output could
+// not be written, 2 for a bad script.
+int RunScript(const std::string& script_text, const ScriptOptions& options, ScriptResult& result,
+              const GameEntry& game = {});
+
+// Writes interleaved stereo 16-bit samples as a WAV file.
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate_hz,
+              std::string& error);
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_HOST_HEADLESS_SCRIPT_H
