@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/fm.h"
+#include "unit/fm_cmf_writer.h"
+
+namespace zz {
+namespace {
+
+using testing::CmfWriter;
+
+constexpr int kRate = 44100;
+constexpr int64_t kDivisor96 = 1193180 / 96;  // the driver's clock at 96 ticks a second
+
+// The chip's registers as the sequencer last wrote them.
+struct RegisterFile : OplSink {
+  std::array<int, 256> reg{};
+  int writes = 0;
+  void WriteRegister(int r, int v) override {
+    reg.at(static_cast<size_t>(r)) = v;
+    ++writes;
+  }
+  bool KeyOn(int voice) const { return (reg[0xB0 + voice] & 0x20) != 0; }
+  int KeysOn() const {
+    int n = 0;
+    for (int v = 0; v < 9; ++v) n += KeyOn(v) ? 1 : 0;
+    return n;
+  }
+  int Pitch(int voice) const { return ((reg[0xB0 + voice] & 0x1F) << 8) | reg[0xA0 + voice]; }
+};
+
+// A sequencer playing one written tune into a register file.
+struct Playing {
+  explicit Playing(const CmfWriter& writer) : file(writer.Build()) {
+    EXPECT_TRUE(ReadCmfTune(file.data(), file.size(), tune));
+    sequencer.Start(file.data(), file.size(), tune, chip);
+  }
+  std::vector<uint8_t> file;
+  CmfTune tune;
+  RegisterFile chip;
+  CmfSequencer sequencer;
+};
+
+TEST(CmfReader, ReadsTheHeaderAndInstruments) {
+  CmfWriter w;
+  w.ticks_per_second = 560;
+  w.ticks_per_quarter = 120;
+  w.instruments.push_back({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 0, 0, 0, 0});
+  w.End(0);
+  const std::vector<uint8_t> f = w.Build();
+  CmfTune tune;
+  ASSERT_TRUE(ReadCmfTune(f.data(), f.size(), tune));
+  EXPECT_EQ(tune.ticks_per_second, 560);
+  EXPECT_EQ(tune.ticks_per_quarter, 120);
+  EXPECT_EQ(tune.music_offset, 72u);
+  ASSERT_EQ(tune.instruments.size(), 2u);
+  const CmfInstrument& in = tune.instruments[1];
+  EXPECT_EQ(in.characteristic[0], 1);
+  EXPECT_EQ(in.characteristic[1], 2);
+  EXPECT_EQ(in.level[1], 4);
+  EXPECT_EQ(in.attack_decay[0], 5);
+  EXPECT_EQ(in.sustain_release[1], 8);
+  EXPECT_EQ(in.wave[0], 9);
+  EXPECT_EQ(in.wave[1], 10);
+  EXPECT_EQ(in.feedback_connection, 11);
+}
+
+TEST(CmfReader, RefusesHeadersPointingOutsideTheFileAndCutsInstruments) {
+  CmfWriter w;
+  w.End(0);
+  std::vector<uint8_t> f = w.Build();
+  CmfTune tune;
+  EXPECT_FALSE(ReadCmfTune(f.data(), 39, tune));  // shorter than a header
+  EXPECT_FALSE(ReadCmfTune(nullptr, 0, tune));
+
+  std::vector<uint8_t> music_outside = f;
+  music_outside[8] = static_cast<uint8_t>(f.size());  // music block starts at the very end
+  music_outside[9] = 0;
+  EXPECT_FALSE(ReadCmfTune(music_outside.data(), music_outside.size(), tune));
+
+  // 300 instruments announced, one and a bit in the file: only the whole one is taken.
+  std::vector<uint8_t> many = f;
+  many[36] = 300 & 0xFF;
+  many[37] = 300 >> 8;
+  ASSERT_TRUE(ReadCmfTune(many.data(), many.size(), tune));
+  EXPECT_EQ(tune.instruments.size(), 1u);
+
+  std::vector<uint8_t> instruments_outside = f;
+  instruments_outside[6] = 0xFF;
+  instruments_outside[7] = 0xFF;
+  ASSERT_TRUE(ReadCmfTune(instruments_outside.data(), instruments_outside.size(), tune));
+  EXPECT_TRUE(tune.instruments.empty());
+}
+
+TEST(CmfSequencer, PlaysEventsAtTheirDeltaTimes) {
+  CmfWriter w;
+  w.At(0, {0x90, 60, 100}).At(10, {0x80, 60, 0}).At(200, {0x90, 62, 100}).End(5);
+  Playing p(w);
+  EXPECT_TRUE(p.chip.KeyOn(0));  // at the very start
+  p.sequencer.Advance(9);
+  EXPECT_TRUE(p.chip.KeyOn(0));
+  p.sequencer.Advance(1);
+  EXPECT_FALSE(p.chip.KeyOn(0));
+  EXPECT_EQ(p.sequencer.ticks_to_next_event(), 200);
+  p.sequencer.Advance(199);
+  EXPECT_EQ(p.chip.KeysOn(), 0);
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.KeysOn(), 1);
+  EXPECT_NE(p.sequencer.status(), 0);
+  p.sequencer.Advance(4);
+  EXPECT_TRUE(p.sequencer.playing());
+  p.sequencer.Advance(1);
+  EXPECT_FALSE(p.sequencer.playing());
+  EXPECT_EQ(p.sequencer.status(), 0);
+  EXPECT_EQ(p.chip.KeysOn(), 0);  // the end of the track releases what still sounds
+}
+
+TEST(CmfSequencer, DeltaTimesOfSeveralBytes) {
+  CmfWriter w;
+  w.At(0x4000, {0x90, 60, 100}).End(1);  // three bytes: 81 80 00
+  Playing p(w);
+  p.sequencer.Advance(0x3FFF);
+  EXPECT_FALSE(p.chip.KeyOn(0));
+  p.sequencer.Advance(1);
+  EXPECT_TRUE(p.chip.KeyOn(0));
+}
+
+TEST(CmfSequencer, NoteOffReleasesOnlyItsOwnNote) {
+  // Note off by 8n and by 9n with velocity 0, each for one of three held notes.
+  CmfWriter w;
+  w.At(0, {0x90, 60, 100}).At(0, {0x90, 64, 100}).At(0, {0x91, 60, 100});
+  w.At(1, {0x80, 64, 64}).At(1, {0x91, 60, 0}).End(10);
+  Playing p(w);
+  EXPECT_EQ(p.chip.KeysOn(), 3);
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.KeysOn(), 2);
+  EXPECT_TRUE(p.chip.KeyOn(0));  // channel 1's note 60 still sounds
+  EXPECT_FALSE(p.chip.KeyOn(1));
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.KeysOn(), 1);
+  EXPECT_TRUE(p.chip.KeyOn(0));
+}
+
+TEST(CmfSequencer, RunningStatusRepeatsTheLastChannelMessage) {
+  // One note-on status byte, then two more notes and a note off in running status.
+  CmfWriter w;
+  w.At(0, {0x90, 60, 100}).At(0, {64, 100}).At(0, {67, 100}).At(1, {64, 0}).End(10);
+  Playing p(w);
+  EXPECT_EQ(p.chip.KeysOn(), 3);
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.KeysOn(), 2);
+  EXPECT_FALSE(p.chip.KeyOn(1));
+  EXPECT_TRUE(p.sequencer.playing());
+}
+
+TEST(CmfSequencer, HigherNotesGetHigherPitches) {
+  CmfWriter w;
+  w.At(0, {0x90, 57, 100}).At(0, {0x90, 69, 100}).At(0, {0x90, 70, 100}).End(10);
+  Playing p(w);
+  // A4 (440 Hz) is block 4, F-number 580 (440 x 2^16 / 49716); A3 is the same F-number an
+  // octave (one block) lower.
+  EXPECT_EQ(p.chip.Pitch(1), (4 << 10) | 580);
+  EXPECT_EQ(p.chip.Pitch(0), (3 << 10) | 580);
+  EXPECT_GT(p.chip.Pitch(2), p.chip.Pitch(1));
+}
+
+TEST(CmfSequencer, LoadsTheChannelsInstrumentIntoTheVoice) {
+  CmfWriter w;
+  w.instruments.push_back({0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 1, 2, 0x0E});
+  w.At(0, {0xC2, 1}).At(0, {0x92, 60, 100}).At(0, {0xC3, 99}).At(0, {0x93, 62, 100}).End(1);
+  Playing p(w);
+  EXPECT_EQ(p.chip.reg[0x20], 0x31);  // voice 0 modulator
+  EXPECT_EQ(p.chip.reg[0x23], 0x32);  // voice 0 carrier
+  EXPECT_EQ(p.chip.reg[0x43], 0x34);
+  EXPECT_EQ(p.chip.reg[0x83], 0x38);
+  EXPECT_EQ(p.chip.reg[0xE3], 2);
+  EXPECT_EQ(p.chip.reg[0xC0], 0x0E);
+  // A program the file has no instrument for keeps the channel's own (instrument 0 here).
+  EXPECT_EQ(p.chip.reg[0x21], 0x21);
+}
+
+TEST(CmfSequencer, Controllers) {
+  CmfWriter w;
+  w.At(0, {0xB0, 0x66, 7})      // marker
+      .At(0, {0xB0, 0x63, 3})   // AM and vibrato depth
+      .At(0, {0xB0, 0x68, 64})  // transpose up half a semitone
+      .At(0, {0x90, 69, 100})
+      .At(1, {0xB0, 0x67, 1})  // rhythm mode
+      .At(0, {0xCB, 0})
+      .At(0, {0x9B, 36, 100})  // bass drum on channel 12
+      .At(0, {0x90, 72, 100})  // a melody note: only voices 0 to 5 now
+      .At(1, {0x8B, 36, 0})
+      .End(5);
+  Playing p(w);
+  EXPECT_EQ(p.sequencer.status(), 7);
+  EXPECT_EQ(p.chip.reg[0xBD] & 0xC0, 0xC0);
+  EXPECT_GT(p.chip.Pitch(0) & 0x3FF, 580);  // A4 raised half a semitone
+  EXPECT_LT(p.chip.Pitch(0) & 0x3FF, 640);
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.reg[0xBD] & 0x3F, 0x30);  // rhythm mode with the bass drum sounding
+  for (int v = 6; v < 9; ++v) EXPECT_FALSE(p.chip.KeyOn(v));
+  p.sequencer.Advance(1);
+  EXPECT_EQ(p.chip.reg[0xBD] & 0x3F, 0x20);
+}
+
+TEST(CmfSequencer, BrokenMusicPlaysAsFarAsItGoes) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> tail;  // after a first held note
+  };
+  const std::vector<Case> cases = {
+      {"no end of track", {0x05, 0x90, 62, 100}},
+      {"delta time longer than four bytes", {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 62, 100}},
+      {"delta time running off the end", {0x81, 0x81}},
+      {"event cut short", {0x00, 0x90, 62}},
+      {"meta event longer than the file", {0x00, 0xFF, 0x01, 0x7F, 1, 2}},
+      {"system exclusive longer than the file", {0x00, 0xF0, 0x40, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CmfWriter w;
+    w.At(0, {0x90, 60, 100});
+    w.music.insert(w.music.end(), c.tail.begin(), c.tail.end());
+    Playing p(w);
+    for (int i = 0; i < 1000 && p.sequencer.playing(); ++i) p.sequencer.Advance(100000);
+    EXPECT_FALSE(p.sequencer.playing());
+    EXPECT_EQ(p.sequencer.status(), 0);
+    EXPECT_EQ(p.chip.KeysOn(), 0);
+  }
+}
+
+TEST(CmfSequencer, SkipsMetaAndSystemEventsItDoesNotUse) {
+  CmfWriter w;
+  w.At(0, {0xFF, 0x51, 0x03, 1, 2, 3})  // tempo
+      .At(0, {0xF0, 0x02, 0x11, 0xF7})  // system exclusive
+      .At(0, {0xE0, 0x00, 0x40})        // pitch bend centre
+      .At(0, {0xA0, 60, 10})
+      .At(0, {0xD0, 10})
+      .At(0, {0x90, 60, 100})
+      .End(1);
+  Playing p(w);
+  EXPECT_TRUE(p.chip.KeyOn(0));
+  EXPECT_EQ(p.chip.Pitch(0), (3 << 10) | 690);  // middle C, 261.6 Hz
+  EXPECT_EQ(p.sequencer.events(), 6);
+}
+
+// --- Rendered music ---
+
+double Energy(const std::vector<int16_t>& samples, double from_s, double to_s) {
+  const size_t from = static_cast<size_t>(from_s * kRate) * 2;
+  const size_t to = static_cast<size_t>(to_s * kRate) * 2;
+  double sum = 0.0;
+  for (size_t i = from; i < to && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
+  return sum / static_cast<double>(to - from);
+}
+
+std::vector<int16_t> Render(FmMusic& fm, double seconds) {
+  std::vector<int16_t> out(static_cast<size_t>(seconds * kRate) * 2, 0);
+  // In uneven pieces, as an audio device asks.
+  size_t done = 0;
+  int piece = 1;
+  while (done < out.size() / 2) {
+    const int frames = static_cast<int>(std::min<size_t>(piece, out.size() / 2 - done));
+    fm.Render(out.data() + done * 2, frames);
+    done += static_cast<size_t>(frames);
+    piece = piece * 3 % 2000 + 1;
+  }
+  return out;
+}
+
+// One note from the start, released at half a second (96 ticks a second) unless held.
+std::vector<uint8_t> OneNote(bool released) {
+  CmfWriter w;
+  w.At(0, {0x90, 69, 127});
+  if (released)
+    w.At(48, {0x80, 69, 0}).End(144);
+  else
+    w.End(192);
+  return w.Build();
+}
+
+TEST(FmMusic, NoteSoundsAndFadesAfterItsNoteOff) {
+  FmMusic released(kRate);
+  ASSERT_TRUE(released.Start(OneNote(true), kDivisor96));
+  const std::vector<int16_t> a = Render(released, 1.5);
+  FmMusic held(kRate);
+  ASSERT_TRUE(held.Start(OneNote(false), kDivisor96));
+  const std::vector<int16_t> b = Render(held, 1.5);
+
+  EXPECT_GT(Energy(a, 0.3, 0.5), 1e5);  // loud enough to hear
+  EXPECT_LT(Energy(a, 1.0, 1.2), Energy(a, 0.3, 0.5) / 1000);
+  EXPECT_GT(Energy(b, 1.0, 1.2), Energy(b, 0.3, 0.5) / 2);
+}
+
+TEST(FmMusic, StatusFallsToZeroWhenTheTuneEndsInRenderedTime) {
+  CmfWriter w;
+  w.ticks_per_second = 100;
+  w.At(0, {0x90, 60, 100}).End(50);  // half a second
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(w.Build(), 1193180 / 100));
+  EXPECT_NE(fm.Status(), 0);
+  Render(fm, 0.49);
+  EXPECT_NE(fm.Status(), 0);
+  Render(fm, 0.02);
+  EXPECT_EQ(fm.Status(), 0);
+}
+
+TEST(FmMusic, SilentWhilePausedAndGoesOnWhereItStood) {
+  CmfWriter w;
+  w.At(0, {0x90, 60, 100}).End(96);  // one second
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(w.Build(), kDivisor96));
+  Render(fm, 0.6);
+  fm.Pause();
+  const std::vector<int16_t> paused = Render(fm, 2.0);
+  EXPECT_EQ(Energy(paused, 0.0, 2.0), 0.0);
+  EXPECT_NE(fm.Status(), 0);  // the tune stood still
+  fm.Resume();
+  const std::vector<int16_t> resumed = Render(fm, 0.3);
+  EXPECT_GT(Energy(resumed, 0.0, 0.3), 1e5);
+  EXPECT_NE(fm.Status(), 0);
+  Render(fm, 0.2);
+  EXPECT_EQ(fm.Status(), 0);
+}
+
+TEST(FmMusic, StopSilencesAtOnce) {
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(OneNote(false), kDivisor96));
+  Render(fm, 0.3);
+  fm.Stop();
+  EXPECT_EQ(fm.Status(), 0);
+  const std::vector<int16_t> after = Render(fm, 0.2);
+  EXPECT_EQ(Energy(after, 0.0, 0.2), 0.0);
+}
+
+TEST(FmMusic, RenderAddsIntoTheMix) {
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(OneNote(false), kDivisor96));
+  std::vector<int16_t> alone(8820, 0);
+  fm.Render(alone.data(), 4410);
+  FmMusic again(kRate);
+  ASSERT_TRUE(again.Start(OneNote(false), kDivisor96));
+  std::vector<int16_t> mixed(8820, 1000);
+  again.Render(mixed.data(), 4410);
+  for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(mixed[i], alone[i] + 1000) << i;
+  EXPECT_GT(Energy(alone, 0.0, 0.1), 1e5);
+}
+
+TEST(FmMusic, RefusesWhatCannotPlay) {
+  FmMusic fm(kRate);
+  EXPECT_FALSE(fm.Start({}, kDivisor96));
+  EXPECT_FALSE(fm.Start(OneNote(true), 0));
+  std::vector<uint8_t> cut = OneNote(true);
+  cut.resize(30);
+  EXPECT_FALSE(fm.Start(cut, kDivisor96));
+  EXPECT_EQ(fm.Status(), 0);
+  EXPECT_EQ(Energy(Render(fm, 0.1), 0.0, 0.1), 0.0);
+}
+
+}  // namespace
+}  // namespace zz
