@@ -121,6 +121,7 @@ bool StartAudio(Machine& m) {
 
 void StartVoice(Machine& m, PcmVoice& voice, std::vector<uint8_t> samples, int channels,
                 int rate_hz, bool more_coming) {
+  StartAudio(m);
   AudioLock lock(m.host);
   voice.samples = std::move(samples);
   voice.channels = std::max(1, channels);

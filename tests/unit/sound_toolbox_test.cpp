@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "sound/toolbox.h"
+#include "unit/audio_measure.h"
+#include "unit/files_scratch_dir.h"
+
+namespace zz {
+namespace {
+
+using testing::FrequencyHz;
+using testing::LeftChannel;
+using testing::RightChannel;
+using testing::SoundingRuns;
+
+struct Record {
+  Record(int t, int p, std::vector<uint8_t> d, int declared = -1)
+      : tc(t), packing(p), data(std::move(d)), declared_length(declared) {}
+  int tc;
+  int packing;
+  std::vector<uint8_t> data;
+  int declared_length;  // L as written, when it is not the data's size
+};
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A bank with sound n at table entry n; a record without data and without length is a 0 entry.
+std::vector<uint8_t> MakeBank(const std::vector<std::optional<Record>>& sounds) {
+  std::vector<uint8_t> bank(7 + 4 * 32, 0);
+  for (size_t n = 0; n < sounds.size(); ++n) {
+    if (!sounds[n]) continue;
+    const Record& r = *sounds[n];
+    Put32(bank, 7 + 4 * n, static_cast<uint32_t>(bank.size()));
+    const int length = r.declared_length >= 0 ? r.declared_length : static_cast<int>(r.data.size());
+    const uint8_t header[12] = {'S',
+                                'O',
+                                'U',
+                                'N',
+                                'D',
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(r.packing),
+                                static_cast<uint8_t>(r.tc),
+                                static_cast<uint8_t>(length & 0xff),
+                                static_cast<uint8_t>(length >> 8)};
+    bank.insert(bank.end(), header, header + 12);
+    bank.insert(bank.end(), r.data.begin(), r.data.end());
+  }
+  return bank;
+}
+
+// 8-bit samples of a square wave: `half` samples high, `half` low.
+std::vector<uint8_t> Square(size_t count, int half) {
+  std::vector<uint8_t> s(count);
+  for (size_t i = 0; i < count; ++i) s[i] = (i / half) % 2 ? 64 : 192;
+  return s;
+}
+
+constexpr int64_t kPlenty = 1 << 20;
+
+TEST(BankSound, RateFromTheTimeConstant) {
+  EXPECT_EQ(BankSoundRate(131), 8000);
+  EXPECT_EQ(BankSoundRate(156), 10000);
+  EXPECT_EQ(BankSoundRate(0), 3906);
+  EXPECT_EQ(BankSoundRate(211), 22222);
+  const auto bank = MakeBank({Record{131, 0, {1, 2, 3}}, Record{156, 2, {4, 5}}});
+  const BankSound one = ParseBankSound(bank.data(), bank.size(), 1, kPlenty);
+  EXPECT_EQ(one.rate_hz, 8000);
+  EXPECT_EQ(one.packing, 0);
+  EXPECT_EQ(one.data, (std::vector<uint8_t>{1, 2, 3}));
+  const BankSound two = ParseBankSound(bank.data(), bank.size(), 2, kPlenty);
+  EXPECT_EQ(two.rate_hz, 10000);
+  EXPECT_EQ(two.packing, 2);
+  EXPECT_EQ(two.data, (std::vector<uint8_t>{4, 5}));
+}
+
+TEST(BankSound, SoundsThatCannotBeHadAreEmpty) {
+  const Record ok{131, 0, std::vector<uint8_t>(100, 7)};
+  const auto bank = MakeBank({ok, std::nullopt, Record{131, 0, std::vector<uint8_t>(32739, 1)},
+                              Record{131, 0, std::vector<uint8_t>(32738, 1)}});
+  struct Case {
+    int n;
+    size_t expected_size;
+  } cases[] = {{0, 0}, {33, 0}, {-1, 0}, {2, 0}, {3, 0}, {4, 32738}, {1, 100}, {32, 0}};
+  for (const Case& c : cases) {
+    const BankSound s = ParseBankSound(bank.data(), bank.size(), c.n, kPlenty);
+    EXPECT_EQ(s.data.size(), c.expected_size) << "sound " << c.n;
+  }
+}
+
+TEST(BankSound, ShortMemoryCutsTheDataByWholeKilobytes) {
+  const auto bank = MakeBank({Record{131, 0, std::vector<uint8_t>(30000, 9)},
+                              Record{131, 0, std::vector<uint8_t>(1100, 9)},
+                              Record{131, 0, std::vector<uint8_t>(1000, 9)}});
+  struct Case {
+    int n;
+    int64_t free;
+    size_t expected;
+  } cases[] = {{1, 20000, 30000 - 10 * 1024},
+               {1, 30000, 30000},
+               {2, 100, 76},
+               {2, 75, 0},
+               {3, 999, 0},
+               {3, 1000, 1000}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), c.n, c.free).data.size(), c.expected)
+        << "sound " << c.n << " with " << c.free << " bytes free";
+  }
+}
+
+TEST(BankSound, BrokenBanksAreReadOnlyAsFarAsTheyGo) {
+  auto bank = MakeBank({Record{131, 0, std::vector<uint8_t>(50, 3), 500}});
+  // A record whose length runs past the end keeps what is there.
+  EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), 1, kPlenty).data.size(), 50u);
+  // The record header cut short, the table cut short, an offset past the end.
+  for (size_t cut : {size_t{7 + 4 * 32 + 5}, size_t{9}, size_t{0}}) {
+    EXPECT_TRUE(ParseBankSound(bank.data(), cut, 1, kPlenty).data.empty()) << cut;
+  }
+  Put32(bank, 7, 0xfffffff0u);
+  EXPECT_TRUE(ParseBankSound(bank.data(), bank.size(), 1, kPlenty).data.empty());
+}
+
+struct CardFixture : ::testing::Test {
+  CardFixture() {
+    host.record_audio = true;
+    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.Attach(m);
+  }
+  std::vector<int> Heard() { return LeftChannel(host.audio_samples()); }
+  testing::ScratchDir dir;
+  HeadlessHost host;
+  Machine m{host};
+};
+
+TEST_F(CardFixture, LoadBankSoundReadsTheFileAndFailsQuietly) {
+  const auto bank = MakeBank({Record{156, 1, {10, 20, 30}}});
+  testing::WriteTextFile("DOTS.POW", std::string(bank.begin(), bank.end()));
+  const BankSound s = LoadBankSound(m, "dots.pow", 1);
+  EXPECT_EQ(s.data, (std::vector<uint8_t>{10, 20, 30}));
+  EXPECT_EQ(s.rate_hz, 10000);
+  EXPECT_EQ(s.packing, 1);
+  EXPECT_TRUE(LoadBankSound(m, "dots.pow", 2).data.empty());
+  EXPECT_TRUE(LoadBankSound(m, "none.pow", 1).data.empty());
+  host.conditions.memory_bytes = 2;
+  EXPECT_TRUE(LoadBankSound(m, "dots.pow", 1).data.empty());
+}
+
+TEST_F(CardFixture, BankSoundPlaysAtItsRateInTheBackground) {
+  struct Case {
+    int tc;
+    double rate;
+  } cases[] = {{131, 8000}, {156, 10000}};
+  int64_t at = 0;
+  for (const Case& c : cases) {
+    const size_t samples = static_cast<size_t>(c.rate / 10);  // 0.1 s
+    PlayBankSound(m, Square(samples, 4), BankSoundRate(c.tc), 0);
+    EXPECT_EQ(host.NowMicros(), at);
+    at += 300000;
+    host.WaitUntil(at);
+  }
+  const auto heard = Heard();
+  const auto runs = SoundingRuns(heard);
+  ASSERT_EQ(runs.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(static_cast<double>(runs[k].length()), 0.1 * testing::kRate, 8) << k;
+    EXPECT_NEAR(FrequencyHz(heard, runs[k]), cases[k].rate / 8, 12) << k;
+  }
+}
+
+TEST_F(CardFixture, AdpcmBankSoundIsDecodedBeforePlaying) {
+  // A 4-bit sound that climbs by 7 at each code: heard as a rising ramp, not as its bytes.
+  std::vector<uint8_t> data{0};
+  for (int i = 0; i < 16; ++i) data.push_back(0x77);
+  PlayBankSound(m, data, 8000, 1);
+  host.WaitUntil(100000);
+  const auto heard = Heard();
+  const auto runs = SoundingRuns(heard);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), 33 * testing::kRate / 8000.0, 8);
+  EXPECT_LT(heard[runs[0].begin + 10], heard[runs[0].end - 10]);
+}
+
+TEST_F(CardFixture, BankSoundsThatCannotPlayAreSilent) {
+  const auto data = Square(800, 4);
+  PlayBankSound(m, data, 0, 0);
+  PlayBankSound(m, data, BankSoundRate(212), 0);  // 22727 Hz
+  PlayBankSound(m, {}, 8000, 0);
+  host.WaitUntil(200000);
+  EXPECT_TRUE(SoundingRuns(Heard()).empty());
+  PlayBankSound(m, data, BankSoundRate(211), 0);  // 22222 Hz still plays
+  host.WaitUntil(400000);
+  EXPECT_EQ(SoundingRuns(Heard()).size(), 1u);
+}
+
+TEST_F(CardFixture, ANewBankSoundCutsOffTheOldOne) {
+  PlayBankSound(m, Square(8000, 4), 8000, 0);  // a second long
+  host.WaitUntil(100000);
+  PlayBankSound(m, Square(800, 2), 8000, 0);  // a tenth of a second, higher
+  host.WaitUntil(1500000);
+  const auto heard = Heard();
+  const auto runs = SoundingRuns(heard, 40);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), 0.2 * testing::kRate, 10);
+}
+
+// --- WAV ---
+
+std::string WaveFile(int channels, uint32_t rate, const std::vector<uint8_t>& samples,
+                     std::optional<uint32_t> data_size = std::nullopt,
+                     const std::string& tags = "RIFFWAVEfmt data") {
+  std::vector<uint8_t> h(44, 0);
+  std::copy(tags.begin(), tags.begin() + 4, h.begin());
+  Put32(h, 4, static_cast<uint32_t>(36 + samples.size()));
+  std::copy(tags.begin() + 4, tags.begin() + 12, h.begin() + 8);
+  Put32(h, 16, 16);
+  h[20] = 1;
+  h[22] = static_cast<uint8_t>(channels);
+  Put32(h, 24, rate);
+  Put32(h, 28, rate * channels);
+  h[32] = static_cast<uint8_t>(channels);
+  h[34] = 8;
+  std::copy(tags.begin() + 12, tags.begin() + 16, h.begin() + 36);
+  Put32(h, 40, data_size.value_or(static_cast<uint32_t>(samples.size())));
+  std::string file(h.begin(), h.end());
+  file.append(samples.begin(), samples.end());
+  return file;
+}
+
+TEST(WaveHeader, TagsAreCheckedInUpperCaseAndNothingElse) {
+  struct Case {
+    std::string tags;
+    bool ok;
+  } cases[] = {{"RIFFWAVEfmt data", true},  {"riffwaveFMT DATA", true},
+               {"RIFXWAVEfmt data", false}, {"RIFFWAVEfmt_data", false},
+               {"RIFFAVI fmt data", false}, {"RIFFWAVEfmt LIST", false}};
+  for (const Case& c : cases) {
+    const std::string f = WaveFile(1, 11025, {1, 2, 3}, std::nullopt, c.tags);
+    WaveHeader h;
+    EXPECT_EQ(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), h), c.ok)
+        << c.tags;
+  }
+  // A format chunk of 18 bytes moves the data tag: refused.
+  std::string f = WaveFile(1, 11025, {1, 2, 3});
+  f.insert(36, "\0\0", 2);
+  WaveHeader h;
+  EXPECT_FALSE(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), h));
+  // A file shorter than the header.
+  EXPECT_FALSE(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), 30, h));
+}
+
+TEST(WaveHeader, PlayableBytesStopAtTheFilesEnd) {
+  const std::string f = WaveFile(2, 22050, std::vector<uint8_t>(100, 1), 5000);
+  WaveHeader h;
+  ASSERT_TRUE(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), h));
+  EXPECT_EQ(h.channels, 2);
+  EXPECT_EQ(h.rate_hz, 22050u);
+  EXPECT_EQ(PlayableWaveBytes(h, f.size()), 100u);
+  EXPECT_EQ(PlayableWaveBytes(h, 10000), 5000u);
+  EXPECT_EQ(PlayableWaveBytes(h, 20), 0u);
+}
+
+TEST(WaveSettings, TheSettingsStringAsTheWavPlayerReadsIt) {
+  struct Case {
+    std::string settings;
+    int result;
+  } cases[] = {{"A220 I7 D1", 1}, {"", 0},        {"A000 I7 D1", 0},
+               {"ACB D1", -1},    {"ACB0 D1", 1}, {"A220 I7 D8", -2},
+               {"A220 D12", -2},  {"220 D1", 1},  {"I7 D1", 0},
+               {"A240 I5", 1},    {"A2 D1", 1},   {"AXYZ D1", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckWaveSettings(c.settings), c.result) << c.settings;
+  }
+}
+
+TEST_F(CardFixture, SettingsFaultsPrintTheirMessageAndEndTheProgram) {
+  testing::WriteTextFile("glass.WAV", WaveFile(1, 11025, std::vector<uint8_t>(100, 200)));
+  struct Case {
+    std::string blaster;
+    std::string message;
+  } cases[] = {{"", "No BLASTER Environment Variable Set!"},
+               {"a000 d1", "No BLASTER Environment Variable Set!"},
+               {"acb d1", "No Port Base Address Given!"},
+               {"a220 i7 d9", "Bad DMA Channel specified!"}};
+  for (const Case& c : cases) {
+    HeadlessHost h;
+    h.conditions.env["BLASTER"] = c.blaster;
+    Machine mm(h);
+    EXPECT_THROW(PlayWaveFile(mm, "glass"), ProgramEnd) << c.blaster;
+    EXPECT_EQ(h.text_lines(), std::vector<std::string>{c.message}) << c.blaster;
+  }
+}
+
+TEST_F(CardFixture, ACardThatDoesNotResetEndsTheProgram) {
+  testing::WriteTextFile("glass.WAV", WaveFile(1, 11025, std::vector<uint8_t>(100, 200)));
+  host.conditions.card = false;
+  EXPECT_THROW(PlayWaveFile(m, "glass"), ProgramEnd);
+  EXPECT_EQ(host.text_lines(), std::vector<std::string>{"SoundBlaster Card Would Not Reset!"});
+  EXPECT_EQ(host.NowMicros(), 1100000);  // the reset pulse and the wait for an answer
+}
+
+TEST_F(CardFixture, ABadHeaderEndsTheProgram) {
+  testing::WriteTextFile("crime.WAV", WaveFile(1, 11025, {1, 2}, std::nullopt, "RIFFWAVEfmt junk"));
+  EXPECT_THROW(PlayWaveFile(m, "crime"), ProgramEnd);
+  EXPECT_EQ(host.text_lines(), std::vector<std::string>{"Bad Wave File Format"});
+}
+
+TEST_F(CardFixture, AMissingFileIsSkipped) {
+  PlayWaveFile(m, "applaud");
+  EXPECT_TRUE(host.text_lines().empty());
+  EXPECT_EQ(host.NowMicros(), 100000);  // only the card's reset
+  host.WaitUntil(300000);
+  EXPECT_TRUE(SoundingRuns(Heard()).empty());
+}
+
+TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
+  testing::WriteTextFile("boing.wav", WaveFile(1, 11025, std::vector<uint8_t>(1103, 200)));
+  testing::WriteTextFile("zing.wav.WAV", WaveFile(1, 11025, std::vector<uint8_t>(1103, 200)));
+  PlayWaveFile(m, "boing");
+  PlayWaveFile(m, "BOING.Wav");
+  PlayWaveFile(m, "zing.wav");  // already ends in .WAV, so zing.wav.WAV is not opened
+  std::vector<std::string> played;
+  for (const std::string& line : host.log()) {
+    if (line.find(" wav ") != std::string::npos) played.push_back(line.substr(line.find("wav")));
+  }
+  EXPECT_EQ(played, (std::vector<std::string>{"wav boing.WAV", "wav BOING.Wav"}));
+}
+
+TEST_F(CardFixture, WavePlaysAtItsRateAndReturnsWhenPlayed) {
+  // 1.5 s at 22050 Hz: three blocks of the player's 16384 bytes.
+  std::vector<uint8_t> samples(33075);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 11) % 2 ? 60 : 196;
+  testing::WriteTextFile("fanfare.WAV", WaveFile(1, 22050, samples));
+  PlayWaveFile(m, "fanfare");
+  EXPECT_EQ(host.NowMicros(), 100000 + 1500000);
+  host.WaitUntil(2000000);
+  const auto heard = Heard();
+  const auto runs = SoundingRuns(heard, 4);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(runs[0].begin), 0.1 * testing::kRate, 2);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), 1.5 * testing::kRate, 4);
+  EXPECT_NEAR(FrequencyHz(heard, runs[0]), 22050 / 22.0, 3);
+}
+
+TEST_F(CardFixture, StereoWaveKeepsItsSides) {
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 11025; ++i) {
+    samples.push_back(228);  // left above the middle
+    samples.push_back(28);   // right below it
+  }
+  testing::WriteTextFile("uhoh.WAV", WaveFile(2, 11025, samples));
+  PlayWaveFile(m, "uhoh");
+  EXPECT_EQ(host.NowMicros(), 100000 + 1000000);
+  const auto left = LeftChannel(host.audio_samples());
+  const auto right = RightChannel(host.audio_samples());
+  const size_t mid = static_cast<size_t>(0.6 * testing::kRate);
+  EXPECT_EQ(left[mid], 100 * 64);
+  EXPECT_EQ(right[mid], -100 * 64);
+}
+
+TEST_F(CardFixture, AWaveLongerThanItsFilePlaysWhatThereIs) {
+  testing::WriteTextFile("whizz1.WAV",
+                         WaveFile(1, 11025, std::vector<uint8_t>(4410, 200), 1000000));
+  PlayWaveFile(m, "whizz1");
+  EXPECT_EQ(host.NowMicros(), 100000 + 400000);
+}
+
+TEST_F(CardFixture, TheWavPlayersResetCutsOffABankSound) {
+  testing::WriteTextFile("gameon.WAV", WaveFile(1, 11025, std::vector<uint8_t>(1103, 200)));
+  PlayBankSound(m, Square(8000, 4), 8000, 0);  // a second long
+  host.WaitUntil(50000);
+  PlayWaveFile(m, "gameon");
+  host.WaitUntil(1500000);
+  const auto runs = SoundingRuns(Heard(), 10);
+  ASSERT_EQ(runs.size(), 2u);  // the cut bank sound, then the effect after the reset
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), 0.05 * testing::kRate, 10);
+}
+
+TEST_F(CardFixture, DetectionAndSettings) {
+  EXPECT_NE(DetectSoundCard(m), 0);
+  SetSoundPort(m, 0x240);
+  SetSoundIrq(m, 5);
+  SetSoundDma(m, 3);
+  SetSoundDma(m, 2);  // not a channel the card takes
+  EXPECT_EQ(m.audio.card.port, 0x240);
+  EXPECT_EQ(m.audio.card.irq, 5);
+  EXPECT_EQ(m.audio.card.dma, 3);
+  HeadlessHost no_card;
+  no_card.conditions.card = false;
+  Machine other(no_card);
+  EXPECT_EQ(DetectSoundCard(other), 0);
+}
+
+}  // namespace
+}  // namespace zz
