@@ -39,9 +39,13 @@ void HeadlessHost::ScheduleEnd(int64_t at_us) {
   Schedule(at_us, [this] { ending_ = true; });
 }
 
-void HeadlessHost::AddStdinLine(const std::string& line) { stdin_lines_.push_back(line); }
+void HeadlessHost::AddStdinLine(const std::string& line) {
+  stdin_lines_.push_back(line);
+}
 
-void HeadlessHost::Attach(const Machine& machine) { machine_ = &machine; }
+void HeadlessHost::Attach(const Machine& machine) {
+  machine_ = &machine;
+}
 
 std::string HeadlessHost::GetEnv(const std::string& name) {
   auto it = conditions.env.find(name);
@@ -87,9 +91,13 @@ void HeadlessHost::AdvanceTo(int64_t target_us) {
   if (ending_) throw ProgramEnd{};
 }
 
-void HeadlessHost::WaitUntil(int64_t deadline_us) { AdvanceTo(std::max(deadline_us, now_us_)); }
+void HeadlessHost::WaitUntil(int64_t deadline_us) {
+  AdvanceTo(std::max(deadline_us, now_us_));
+}
 
-void HeadlessHost::IdleWait() { AdvanceTo(now_us_ + idle_step_us); }
+void HeadlessHost::IdleWait() {
+  AdvanceTo(now_us_ + idle_step_us);
+}
 
 void HeadlessHost::ModeChanged(bool graphics) {
   LogEvent(graphics ? "mode graphics" : "mode text");

@@ -17,6 +17,7 @@ namespace zz {
 namespace {
 
 constexpr int64_t kClickMicros = 50000;  // a click's release follows its press after 50 ms
+constexpr int64_t kEndGraceMicros = 1000;
 
 std::string Trim(const std::string& s) {
   size_t begin = 0;
@@ -358,7 +359,9 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         break;
     }
   }
-  host->ScheduleEnd(t);
+  // The end comes just after the script's last moment, so that a polling game still takes the
+  // input given at that moment.
+  host->ScheduleEnd(t + kEndGraceMicros);
 
   const GameEntry entry = game ? game : GameEntry([](Host& h) { return RunGame(h); });
   entry(*host);

@@ -14,7 +14,8 @@
 //   screenshot FILE.png      the surface as an indexed PNG in the game's palette at that moment
 //   stdin TEXT               a line typed on the text screen when the game waits for one
 // Every command happens at its moment of the game's virtual time, also inside a delay. When the
-// script's time has run out, the game ends as on a window close.
+// script's time has run out (and 1 ms more, so that a polling game still takes the input given at
+// the last moment), the game ends as on a window close.
 #ifndef ZZ_PLATFORM_HOST_HEADLESS_SCRIPT_H
 #define ZZ_PLATFORM_HOST_HEADLESS_SCRIPT_H
 
