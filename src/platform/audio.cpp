@@ -4,17 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/fm.h"
 #include "platform/machine.h"
 
-#if __has_include("platform/fm.h")
-#include "platform/fm.h"
-#define ZZ_HAVE_FM 1
-#else
-namespace zz {
-class FmMusic {};
-}  // namespace zz
-#define ZZ_HAVE_FM 0
-#endif
 
 namespace zz {
 
@@ -88,9 +80,7 @@ Audio::~Audio() {
 
 void Audio::Render(int16_t* out, int frames) {
   std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, int16_t{0});
-#if ZZ_HAVE_FM
   if (fm) fm->Render(out, frames);
-#endif
   for (int i = 0; i < frames; ++i) {
     const int speaker = SpeakerSample(*this);
     int left = out[2 * i] + speaker;
@@ -108,14 +98,10 @@ bool StartAudio(Machine& m) {
   a.start_tried = true;
   a.host = &m.host;
   a.rate_hz = m.host.AudioRateHz();
-#if ZZ_HAVE_FM
   if (m.host.HasFmChip()) a.fm = std::make_unique<FmMusic>(a.rate_hz);
-#endif
   a.device_open = m.host.StartAudio(a);
-#if ZZ_HAVE_FM
   // Without a device there is no chip to hear: the music driver is not resident.
   if (!a.device_open) a.fm.reset();
-#endif
   return a.device_open;
 }
 
