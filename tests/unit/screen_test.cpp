@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -570,6 +571,27 @@ TEST(Font, FullBlockFillsTheCellAndLettersHaveInk) {
     // Lower half block: exactly the bottom half of the cell.
     const uint8_t* lower = FontGlyph(height, 220);
     for (int r = 0; r < height; ++r) EXPECT_EQ(lower[r], r >= height / 2 ? 0xFF : 0) << height;
+  }
+}
+
+TEST(Font, EveryCharacterHasAGlyphOfItsOwn) {
+  // Codes 0, 32 and 255 are blank; every other code shows ink, and no two show the same, apart
+  // from the box-drawing lines (179-218), whose double lines the fonts draw single.
+  for (int height : {8, 14, 16}) {
+    std::map<std::vector<uint8_t>, int> seen;
+    for (int ch = 1; ch < 255; ++ch) {
+      if (ch == ' ') continue;
+      const uint8_t* g = FontGlyph(height, static_cast<uint8_t>(ch));
+      std::vector<uint8_t> rows(g, g + height);
+      EXPECT_NE(rows, std::vector<uint8_t>(height, 0)) << height << ": code " << ch;
+      if (ch >= 179 && ch <= 218) continue;
+      const auto [it, fresh] = seen.emplace(rows, ch);
+      EXPECT_TRUE(fresh) << height << ": code " << ch << " looks like code " << it->second;
+    }
+    for (int ch : {0, 255})
+      EXPECT_EQ(std::vector<uint8_t>(FontGlyph(height, static_cast<uint8_t>(ch)),
+                                     FontGlyph(height, static_cast<uint8_t>(ch)) + height),
+                std::vector<uint8_t>(height, 0));
   }
 }
 

@@ -5,9 +5,8 @@
 //
 // Each of the 256 codes is looked up in the font's Unicode table through the code page 437
 // table below (with a few accepted alternatives). Block elements are drawn for the exact cell
-// height. A code the font still lacks is drawn by hand (shades, a few 8x8 symbols) or, between
-// the 14- and 16-row fonts, taken from the other one with a blank row added or removed above
-// and below.
+// height, and a few 8x8 glyphs by hand. A code a tall font still lacks is drawn by hand (shades)
+// or taken from the other tall font, with a blank row added or removed above and below.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,18 +55,30 @@ constexpr uint16_t kCp437[256] = {
 
 // Other code points that show the same picture, tried when the first is missing.
 const std::multimap<int, uint16_t> kAlternatives = {
-    {0x00, 0x0020}, {0x07, 0x25CF}, {0x09, 0x25E6}, {0x0F, 0x2600}, {0x10, 0x25B6},
-    {0x11, 0x25C0}, {0x16, 0x2582}, {0xE1, 0x03B2}, {0xE4, 0x2211}, {0xE6, 0x03BC},
-    {0xEA, 0x2126}, {0xEB, 0x2202}, {0xED, 0x03D5}, {0xED, 0x2205}, {0xED, 0x00F8},
-    {0xEE, 0x2208}, {0xF9, 0x00B7}, {0xFA, 0x2219}, {0xFE, 0x25AA}, {0xFF, 0x0020},
+    {0x00, 0x0020}, {0x07, 0x25CF}, {0x09, 0x25E6}, {0x0F, 0x2600}, {0x16, 0x2582}, {0xE1, 0x03B2},
+    {0xE4, 0x2211}, {0xE6, 0x03BC}, {0xEA, 0x2126}, {0xEB, 0x2202}, {0xED, 0x03D5}, {0xED, 0x2205},
+    {0xED, 0x00F8}, {0xEE, 0x2208}, {0xF9, 0x00B7}, {0xFA, 0x2219}, {0xFE, 0x25AA}, {0xFF, 0x0020},
 };
 
-// Hand-made 8x8 pictures for the codes the 8-row font lacks (the taller fonts have them).
+// Hand-made 8x8 pictures, used in the 8-row font in place of what the source has: codes it
+// lacks, and Greek letters that its Unicode table pairs with the pictures of other characters.
 struct HandGlyph {
   int code;
   uint8_t rows[8];
 };
 constexpr HandGlyph kHandGlyphs[] = {
+    {0xE0, {0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00}},  // alpha
+    {0xE2, {0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00}},  // capital gamma
+    {0xE3, {0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00}},  // pi
+    {0xE4, {0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00}},  // capital sigma
+    {0xE5, {0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00}},  // sigma
+    {0xE7, {0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00}},  // tau
+    {0xE8, {0x7E, 0x18, 0x3C, 0x66, 0x66, 0x3C, 0x18, 0x7E}},  // capital phi
+    {0xE9, {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0x6C, 0x38, 0x00}},  // capital theta
+    {0xEA, {0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00}},  // capital omega
+    {0xEB, {0x1E, 0x30, 0x18, 0x7C, 0xCC, 0xCC, 0x78, 0x00}},  // delta
+    {0xED, {0x06, 0x0C, 0x7E, 0xDB, 0xDB, 0x7E, 0x60, 0xC0}},  // phi
+    {0xEE, {0x38, 0x60, 0xC0, 0xF8, 0xC0, 0x60, 0x38, 0x00}},  // epsilon
     {0x9E, {0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7}},  // peseta sign
     {0xA9, {0x00, 0x00, 0x00, 0xFE, 0xC0, 0xC0, 0x00, 0x00}},  // reversed not sign
     {0xEC, {0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00}},  // infinity
@@ -130,22 +141,52 @@ bool ParsePsf(const std::vector<uint8_t>& data, Psf& psf, std::string& error) {
   return true;
 }
 
-// The glyph rows for one code page 437 code, or empty when the font lacks it.
+// The glyph rows for one code page 437 code, or empty when the font lacks it. A blank glyph
+// for a character that has ink (the 14-row source's pilcrow) counts as lacking.
 std::vector<uint8_t> FontRows(const Psf& psf, int code) {
-  auto it = psf.glyph_of.find(kCp437[code]);
-  if (it != psf.glyph_of.end()) return psf.glyphs[it->second];
+  auto usable = [&](uint16_t u, std::vector<uint8_t>& rows) {
+    auto it = psf.glyph_of.find(u);
+    if (it == psf.glyph_of.end()) return false;
+    const std::vector<uint8_t>& g = psf.glyphs[it->second];
+    bool ink = false;
+    for (uint8_t b : g) ink = ink || b != 0;
+    if (!ink && u != 0x0020 && u != 0x00A0 && u != 0x0000) return false;
+    rows = g;
+    return true;
+  };
+  std::vector<uint8_t> rows;
+  if (usable(kCp437[code], rows)) return rows;
   auto range = kAlternatives.equal_range(code);
-  for (auto a = range.first; a != range.second; ++a) {
-    auto alt = psf.glyph_of.find(a->second);
-    if (alt != psf.glyph_of.end()) return psf.glyphs[alt->second];
-  }
+  for (auto a = range.first; a != range.second; ++a)
+    if (usable(a->second, rows)) return rows;
   return {};
 }
 
 // Block elements are pure geometry, so they are drawn for the exact cell height: full block,
-// lower, left, right and upper half. Blank cells (codes 0 and 255) are drawn empty.
+// lower, left, right and upper half. Blank cells (codes 0 and 255) are drawn empty. The solid
+// triangles are drawn too: the sources show arrows in their place.
 std::vector<uint8_t> GeometricRows(int code, int height) {
   std::vector<uint8_t> rows(height, 0);
+  const int middle = height == 8 ? 4 : 7;  // the row of the horizontal box-drawing line
+  static const uint8_t kRight[7] = {0x80, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0x80};
+  static const uint8_t kLeft[7] = {0x02, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x02};
+  static const uint8_t kUp[4] = {0x10, 0x38, 0x7C, 0xFE};
+  const int step = height == 8 ? 1 : 2;  // rows per step of the up and down triangles
+  switch (code) {
+    case 0x10:
+    case 0x11:
+      for (int i = 0; i < 7; ++i) rows[middle - 3 + i] = code == 0x10 ? kRight[i] : kLeft[i];
+      return rows;
+    case 0x1E:
+    case 0x1F:
+      for (int i = 0; i < 4 * step; ++i) {
+        const int top = middle - 2 * step + 1;
+        rows[top + i] = code == 0x1E ? kUp[i / step] : kUp[3 - i / step];
+      }
+      return rows;
+    default:
+      break;
+  }
   for (int r = 0; r < height; ++r) {
     switch (code) {
       case 0xDB:
@@ -249,10 +290,13 @@ int main(int argc, char** argv) {
     std::string borrowed, drawn;
     for (int code = 0; code < 256; ++code) {
       std::vector<uint8_t> rows = GeometricRows(code, height);
+      if (rows.empty() && height == 8) {
+        rows = HandRows(code);
+        if (!rows.empty()) drawn += " " + std::to_string(code);
+      }
       if (rows.empty()) rows = FontRows(fonts[f], code);
       if (rows.empty()) {
         rows = ShadeRows(code, height);
-        if (rows.empty() && height == 8) rows = HandRows(code);
         if (!rows.empty()) drawn += " " + std::to_string(code);
       }
       if (rows.empty() && f > 0) {
