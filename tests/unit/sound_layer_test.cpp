@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "platform/host/headless/headless_host.h"
+#include "sound/sound.h"
+#include "sound/toolbox.h"
+#include "unit/audio_measure.h"
+#include "unit/files_scratch_dir.h"
+#include "unit/fm_cmf_writer.h"
+
+namespace zz {
+namespace {
+
+using testing::LeftChannel;
+using testing::SoundingRuns;
+using testing::ToneFrames;
+
+constexpr double kUnitUs = 2048e6 / 1193180.0;
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A bank whose sounds 1 and 3 are 0.1 s of an 8000 Hz square; sound 2 has no entry.
+std::string ClickBank() {
+  std::string bank(7 + 4 * 32, '\0');
+  for (int n : {1, 3}) {
+    Put32(bank, 7 + 4 * (n - 1), static_cast<uint32_t>(bank.size()));
+    std::string record(8, 'x');
+    record +=
+        {'\0', static_cast<char>(131), static_cast<char>(800 & 0xff), static_cast<char>(800 >> 8)};
+    for (int i = 0; i < 800; ++i) record += static_cast<char>((i / 4) % 2 ? 64 : 192);
+    bank += record;
+  }
+  return bank;
+}
+
+std::string WaveFile(size_t samples) {
+  std::string f("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
+  f.append(std::string(20, '\0'));
+  Put32(f, 24, 11025);
+  f.replace(36, 4, "data");
+  Put32(f, 40, static_cast<uint32_t>(samples));
+  f.append(samples, static_cast<char>(200));
+  return f;
+}
+
+std::string Tune(uint32_t ticks) {
+  testing::CmfWriter w;
+  w.At(0, {0xC0, 0}).At(0, {0x90, 60, 100}).At(ticks, {0x80, 60, 0}).End(0);
+  const auto bytes = w.Build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct SoundFixture : ::testing::Test {
+  SoundFixture() {
+    host.record_audio = true;
+    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.Attach(m);
+    g.random.seed(12345);
+  }
+  // The events of one kind, without their times.
+  std::vector<std::string> Events(const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& line : host.log()) {
+      const size_t space = line.find(' ');
+      const std::string event = line.substr(space + 1);
+      if (event.rfind(kind, 0) == 0) out.push_back(event);
+    }
+    return out;
+  }
+  testing::ScratchDir dir;
+  HeadlessHost host;
+  Machine m{host};
+  Game g{m};
+};
+
+TEST_F(SoundFixture, SettingsStringGivesPortInterruptAndChannel) {
+  struct Case {
+    std::string blaster;
+    int port, irq, dma;
+  } cases[] = {{"A240 I5 D3", 0x240, 5, 3}, {"a220", 0x220, 7, 1},
+               {"a240 i5 d3", 0x220, 7, 1},  // only capital letters count
+               {"T6 D0 A280", 0x280, 7, 0}, {"A220 I7 D2", 0x220, 7, 1},  // channel 2 is not taken
+               {"A2 I1", 0x2, 1, 1}};
+  for (const Case& c : cases) {
+    HeadlessHost h;
+    h.conditions.env["BLASTER"] = c.blaster;
+    Machine mm(h);
+    Game gg(mm);
+    InitSound(gg);
+    EXPECT_NE(gg.sound.soundCard, 0) << c.blaster;
+    EXPECT_EQ(mm.audio.card.port, c.port) << c.blaster;
+    EXPECT_EQ(mm.audio.card.irq, c.irq) << c.blaster;
+    EXPECT_EQ(mm.audio.card.dma, c.dma) << c.blaster;
+    EXPECT_TRUE(h.text_lines().empty()) << c.blaster;
+  }
+}
+
+TEST_F(SoundFixture, StartUpLoadsTheThreeBankSounds) {
+  testing::WriteTextFile("DOTS.POW", ClickBank());
+  InitSound(g);
+  EXPECT_EQ(g.sound.bank[0].data.size(), 800u);
+  EXPECT_EQ(g.sound.bank[0].rate_hz, 8000);
+  EXPECT_TRUE(g.sound.bank[1].data.empty());
+  EXPECT_EQ(g.sound.bank[2].data.size(), 800u);
+}
+
+TEST_F(SoundFixture, MissingSettingsStringTellsThePlayerAndLeavesTheCardAlone) {
+  host.conditions.env["BLASTER"] = "";
+  host.AddStdinLine("whatever");
+  testing::WriteTextFile("DOTS.POW", ClickBank());
+  InitSound(g);
+  EXPECT_EQ(host.text_lines(), (std::vector<std::string>{
+                                   "SoundBlaster found but no BLASTER environment variable found!",
+                                   "If you want to hear sound then please correct this problem.",
+                                   "Type README at the DOS prompt for information on setting up",
+                                   "Sound Blaster environment variables.",
+                                   "Press <Enter> to continue", "? whatever"}));
+  EXPECT_EQ(g.sound.soundCard, 0);
+  EXPECT_TRUE(g.sound.bank[0].data.empty());
+  // From then on the game sounds as without a card: the speaker's rising click.
+  PlayClick(g);
+  EXPECT_EQ(Events("tone").size(), 6u);
+  EXPECT_TRUE(Events("bank").empty());
+}
+
+TEST_F(SoundFixture, MissingSettingsStringGoesOnWhenNoLineCanCome) {
+  host.conditions.env["BLASTER"] = "";
+  InitSound(g);
+  ASSERT_EQ(host.text_lines().size(), 6u);
+  EXPECT_EQ(host.text_lines()[5], "? ");
+  EXPECT_EQ(g.sound.soundCard, 0);
+}
+
+TEST_F(SoundFixture, WithoutACardNothingIsSaidAndTheSpeakerIsHeard) {
+  host.conditions.card = false;
+  InitSound(g);
+  EXPECT_TRUE(host.text_lines().empty());
+  EXPECT_EQ(g.sound.soundCard, 0);
+  PlayClick(g);
+  host.WaitUntil(100000);
+  const auto runs = SoundingRuns(LeftChannel(host.audio_samples()));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), ToneFrames(6 * 3), 1.0);
+}
+
+TEST_F(SoundFixture, TunesAndTheMusicDriver) {
+  struct Case {
+    int files;
+    bool fm;
+    int count;
+    bool music;
+  } cases[] = {{0, true, 0, false}, {1, true, 1, true}, {3, false, 3, false}, {53, true, 50, true}};
+  for (const Case& c : cases) {
+    testing::ScratchDir inner;
+    for (int i = 0; i < c.files; ++i)
+      testing::WriteTextFile("T" + std::to_string(i) + ".cmf", Tune(96));
+    testing::WriteTextFile("NOTATUNE.TXT", "x");
+    HeadlessHost h;
+    h.conditions.fm = c.fm;
+    Machine mm(h);
+    Game gg(mm);
+    InitSound(gg);
+    EXPECT_EQ(gg.sound.tuneCount, c.count) << c.files;
+    EXPECT_EQ(static_cast<int>(gg.sound.tuneList.size()), c.count) << c.files;
+    EXPECT_EQ(gg.sound.musicOn != 0, c.music) << c.files;
+  }
+}
+
+TEST_F(SoundFixture, TheMainLoopKeepsATuneGoingAndMPicksAnother) {
+  testing::WriteTextFile("ONLY.CMF", Tune(48));  // half a second
+  InitSound(g);
+  ASSERT_NE(g.sound.musicOn, 0);
+  UpdateMusic(g);
+  EXPECT_EQ(Events("music start"), std::vector<std::string>{"music start ONLY.CMF"});
+  UpdateMusic(g);  // still playing: nothing
+  EXPECT_EQ(Events("music start").size(), 1u);
+  EXPECT_EQ(g.musicBuffer.size(), 65534u);
+  host.WaitUntil(2000000);  // the tune ends by itself
+  UpdateMusic(g);
+  EXPECT_EQ(Events("music start").size(), 2u);
+  NextTune(g);
+  UpdateMusic(g);
+  EXPECT_EQ(Events("music start"), std::vector<std::string>(3, "music start ONLY.CMF"));
+}
+
+TEST_F(SoundFixture, WithoutTunesMusicStaysOffAndMDoesNothing) {
+  InitSound(g);
+  EXPECT_EQ(g.sound.musicOn, 0);
+  NextTune(g);
+  UpdateMusic(g);
+  EXPECT_TRUE(Events("music").empty());
+}
+
+TEST_F(SoundFixture, BankSoundsAreHeardAndLoggedAndAnEmptyOneIsSilent) {
+  testing::WriteTextFile("DOTS.POW", ClickBank());
+  InitSound(g);
+  PlayClick(g);
+  host.WaitUntil(300000);
+  PlayMiss(g);  // bank sound 2 is empty
+  host.WaitUntil(600000);
+  PlayHint(g);
+  host.WaitUntil(900000);
+  EXPECT_EQ(Events("bank"), (std::vector<std::string>{"bank 1", "bank 3"}));
+  EXPECT_TRUE(Events("tone").empty());
+  const auto runs = SoundingRuns(LeftChannel(host.audio_samples()));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(runs[1].begin), 0.6 * testing::kRate, 2);
+}
+
+TEST_F(SoundFixture, SpeakerMissRunsDownAndHoldsTheGameOnlyWhileTheQueueIsFull) {
+  host.conditions.card = false;
+  InitSound(g);
+  PlayMiss(g);
+  const auto tones = Events("tone");
+  ASSERT_EQ(tones.size(), 141u);
+  EXPECT_EQ(tones.front(), "tone 1500 0.1");
+  EXPECT_EQ(tones[1], "tone 1490 0.1");
+  EXPECT_EQ(tones.back(), "tone 100 0.1");
+  // The call returns once the last tone is queued: 109 of them have sounded by then.
+  EXPECT_EQ(host.NowMicros(), static_cast<int64_t>(std::ceil(109 * 3 * kUnitUs)));
+}
+
+TEST_F(SoundFixture, SpeakerHintAlternatesTwentyTones) {
+  host.conditions.card = false;
+  InitSound(g);
+  PlayHint(g);
+  const auto tones = Events("tone");
+  ASSERT_EQ(tones.size(), 20u);
+  for (size_t i = 0; i < tones.size(); ++i) {
+    EXPECT_EQ(tones[i], i % 2 ? "tone 1000 1.5" : "tone 500 1.5") << i;
+  }
+  EXPECT_EQ(host.NowMicros(), 0);  // twenty fit the queue
+}
+
+TEST_F(SoundFixture, EffectsAreChosenEvenlyFromTheirGroup) {
+  InitSound(g);
+  for (const std::string& name : EffectNames(EffectGroup::kCelebration)) {
+    testing::WriteTextFile(name + ".wav", WaveFile(110));
+  }
+  std::map<std::string, int> seen;
+  for (int i = 0; i < 400; ++i) {
+    PlayEffect(g, EffectGroup::kCelebration, false);
+  }
+  for (const std::string& event : Events("wav")) ++seen[event];
+  ASSERT_EQ(seen.size(), 4u);
+  for (const char* name : {"applaud", "whizz1", "crime", "arabian"}) {
+    EXPECT_NEAR(seen["wav " + std::string(name) + ".WAV"], 100, 35) << name;
+  }
+  const std::vector<std::pair<EffectGroup, std::vector<std::string>>> groups = {
+      {EffectGroup::kAlert, {"gameend", "glass", "zingwow", "foghorn"}},
+      {EffectGroup::kPictureDialog, {"wizboing", "gameshow", "chicken", "boing"}},
+      {EffectGroup::kTitle, {"fanfare", "startup"}},
+      {EffectGroup::kGoodbye, {"gameon", "uhoh"}}};
+  for (const auto& [group, names] : groups) {
+    EXPECT_EQ(EffectNames(group), names);
+    std::map<std::string, int> picks;
+    for (int i = 0; i < 200; ++i) ++picks[ChooseEffect(g, group)];
+    EXPECT_EQ(picks.size(), names.size());
+  }
+}
+
+TEST_F(SoundFixture, ThePauseSwitchPausesTheMusicAroundTheEffect) {
+  testing::WriteTextFile("LONG.CMF", Tune(960));
+  for (const std::string& name : EffectNames(EffectGroup::kPictureDialog)) {
+    testing::WriteTextFile(name + ".WAV", WaveFile(1103));
+  }
+  InitSound(g);
+  UpdateMusic(g);
+  PlayEffect(g, EffectGroup::kPictureDialog, true);
+  PlayEffect(g, EffectGroup::kPictureDialog, false);
+  std::vector<std::string> order;
+  for (const std::string& line : host.log()) {
+    const std::string event = line.substr(line.find(' ') + 1);
+    if (event.rfind("music p", 0) == 0 || event.rfind("music r", 0) == 0) order.push_back(event);
+    if (event.rfind("wav", 0) == 0) order.push_back("wav");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"music pause", "wav", "music resume", "wav"}));
+}
+
+TEST_F(SoundFixture, NoEffectWithoutTheCard) {
+  host.conditions.card = false;
+  for (const std::string& name : EffectNames(EffectGroup::kTitle)) {
+    testing::WriteTextFile(name + ".WAV", WaveFile(1103));
+  }
+  InitSound(g);
+  PlayEffect(g, EffectGroup::kTitle, false);
+  EXPECT_TRUE(Events("wav").empty());
+  EXPECT_TRUE(host.text_lines().empty());
+}
+
+}  // namespace
+}  // namespace zz
