@@ -1,0 +1,475 @@
+#include "platform/host/sdl/sdl_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "platform/host/frame.h"
+#include "platform/machine.h"
+
+namespace zz {
+
+namespace {
+
+constexpr char kTitle[] = "Zig-Zaggo";
+constexpr int kIdleWaitMillis = 5;  // one idle pass of a polling loop waits this long at most
+constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
+constexpr int kPrinterReady = 0x90;          // selected, not busy
+constexpr int kPrinterTimeOut = 0x01;        // no printer set up: the game says it is off-line
+constexpr int kPrinterIoError = 0x08;
+
+// Extended keys as the BIOS gives them: NUL, then the scan code.
+std::string Extended(int scan_code) {
+  return std::string(1, '\0') + static_cast<char>(scan_code);
+}
+
+}  // namespace
+
+SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+  SDL_SetMainReady();
+}
+
+SdlHost::~SdlHost() {
+  StopAudio();
+  CloseWindow();
+  if (printer_fd_ >= 0) ::close(printer_fd_);
+  SDL_Quit();
+}
+
+void SdlHost::Attach(const Machine& machine) {
+  machine_ = &machine;
+}
+
+bool SdlHost::HasDisplay() {
+  return OpenWindow();
+}
+
+bool SdlHost::HasMouse() {
+  return OpenWindow();
+}
+
+int64_t SdlHost::LargestFreeBlock() {
+  return int64_t{1} << 30;
+}
+
+std::string SdlHost::GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+double SdlHost::SecondsSinceMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+bool SdlHost::OpenWindow() {
+  if (video_tried_) return video_ok_;
+  video_tried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The largest whole scale that fits the desktop, at least 1.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  }
+  window_ =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // Letterboxed and scaled by whole factors as the window changes size.
+  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    frame_interval_us_ = 1000000 / mode.refresh_rate;
+  }
+  frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
+  video_ok_ = true;
+  return true;
+}
+
+void SdlHost::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+int64_t SdlHost::NowMicros() {
+  return MicrosSince(start_);
+}
+
+void SdlHost::ThrowIfClosed() {
+  if (closed_) throw ProgramEnd{};
+}
+
+void SdlHost::Pump() {
+  if (!video_ok_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  PresentIfDue();
+}
+
+void SdlHost::ClipToSurface(int& x, int& y) const {
+  x = std::clamp(x, 0, kScreenWidth - 1);
+  y = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // Whatever the window shows after these is drawn afresh.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        presented_version_ = ~uint64_t{0};
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // A touch arrives as the left button, already in the 640x480 coordinates.
+      if (e.button.button != SDL_BUTTON_LEFT || !graphics_) break;
+      MouseEvent m;
+      m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
+      m.x = e.button.x;
+      m.y = e.button.y;
+      ClipToSurface(m.x, m.y);
+      mouse_events_.push_back(m);
+      break;
+    }
+    case SDL_KEYDOWN:
+      HandleKey(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      // Printable characters of the game's character set; others are not typed.
+      for (const char* c = e.text.text; *c != '\0'; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (ch >= 0x20 && ch < 0x7f) keys_.push_back(std::string(1, static_cast<char>(ch)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // Fullscreen keys belong to the window, not the game.
+  if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
+  std::string code;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      code = "\r";
+      break;
+    case SDLK_ESCAPE:
+      code = "\x1b";
+      break;
+    case SDLK_BACKSPACE:
+      code = "\b";
+      break;
+    case SDLK_TAB:
+      code = "\t";
+      break;
+    case SDLK_UP:
+      code = Extended(0x48);
+      break;
+    case SDLK_DOWN:
+      code = Extended(0x50);
+      break;
+    case SDLK_LEFT:
+      code = Extended(0x4b);
+      break;
+    case SDLK_RIGHT:
+      code = Extended(0x4d);
+      break;
+    case SDLK_HOME:
+      code = Extended(0x47);
+      break;
+    case SDLK_END:
+      code = Extended(0x4f);
+      break;
+    case SDLK_PAGEUP:
+      code = Extended(0x49);
+      break;
+    case SDLK_PAGEDOWN:
+      code = Extended(0x51);
+      break;
+    case SDLK_INSERT:
+      code = Extended(0x52);
+      break;
+    case SDLK_DELETE:
+      code = Extended(0x53);
+      break;
+    case SDLK_F12:
+      code = Extended(0x86);
+      break;
+    default:
+      if (sym >= SDLK_F1 && sym <= SDLK_F10) code = Extended(0x3b + (sym - SDLK_F1));
+      break;
+  }
+  if (!code.empty()) keys_.push_back(code);
+}
+
+void SdlHost::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  presented_version_ = ~uint64_t{0};
+}
+
+void SdlHost::PresentIfDue() {
+  if (!graphics_ || texture_ == nullptr || machine_ == nullptr) return;
+  const int64_t now = NowMicros();
+  if (now - last_present_us_ < frame_interval_us_) return;
+  // The system pointer is shown only while the driver's counter says so.
+  const int want_cursor = machine_->mouse.counter == 0 ? SDL_ENABLE : SDL_DISABLE;
+  if (want_cursor != cursor_shown_) {
+    SDL_ShowCursor(want_cursor);
+    cursor_shown_ = want_cursor;
+  }
+  if (machine_->screen.version == presented_version_) return;
+  presented_version_ = machine_->screen.version;
+  last_present_us_ = now;
+  SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
+  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+int SdlHost::MillisUntilPresent(int cap) {
+  if (!graphics_ || machine_ == nullptr || machine_->screen.version == presented_version_) {
+    return cap;
+  }
+  const int64_t left_us = last_present_us_ + frame_interval_us_ - NowMicros();
+  return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, cap));
+}
+
+void SdlHost::WaitUntil(int64_t deadline_us) {
+  ThrowIfClosed();
+  for (;;) {
+    Pump();
+    ThrowIfClosed();
+    const int64_t left = deadline_us - NowMicros();
+    if (left <= 0) return;
+    if (left > kSleepAboveMicros && video_ok_) {
+      // Wait for input or the next frame, waking a millisecond early to end on time.
+      const int timeout = MillisUntilPresent(static_cast<int>((left - 1000) / 1000));
+      SDL_Event e;
+      if (timeout > 0 && SDL_WaitEventTimeout(&e, timeout)) HandleEvent(e);
+    } else {
+      SleepUntilMicros(start_, deadline_us);
+    }
+  }
+}
+
+void SdlHost::IdleWait() {
+  ThrowIfClosed();
+  Pump();
+  ThrowIfClosed();
+  if (!mouse_events_.empty() || !keys_.empty()) return;
+  if (video_ok_) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::max(1, MillisUntilPresent(kIdleWaitMillis)))) {
+      HandleEvent(e);
+    }
+    Pump();
+    ThrowIfClosed();
+  } else {
+    SleepUntilMicros(start_, NowMicros() + kIdleWaitMillis * 1000);
+  }
+}
+
+void SdlHost::ModeChanged(bool graphics) {
+  graphics_ = graphics;
+  if (window_ == nullptr) return;
+  if (graphics) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    presented_version_ = ~uint64_t{0};
+    last_present_us_ = NowMicros() - frame_interval_us_;
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+bool SdlHost::NextMouseEvent(MouseEvent& event) {
+  ThrowIfClosed();
+  Pump();
+  ThrowIfClosed();
+  if (mouse_events_.empty()) return false;
+  event = mouse_events_.front();
+  mouse_events_.pop_front();
+  return true;
+}
+
+bool SdlHost::NextKey(std::string& key) {
+  ThrowIfClosed();
+  Pump();
+  ThrowIfClosed();
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void SdlHost::WriteTextLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void SdlHost::WriteText(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool SdlHost::ReadTextLine(std::string& line) {
+  // Only a person at a terminal can answer; anything else counts as no answer.
+  if (!::isatty(STDIN_FILENO)) return false;
+  if (!std::getline(std::cin, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool SdlHost::AudioUsable() {
+  if (audio_tried_) return audio_ok_;
+  audio_tried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  // SDL falls back to its silent driver when no device is there; only asked for does it count.
+  if (driver == nullptr ||
+      (std::strcmp(driver, "dummy") == 0 && (asked == nullptr || asked[0] == '\0'))) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  audio_ok_ = true;
+  return true;
+}
+
+bool SdlHost::HasSoundCard() {
+  return audio_device_ != 0 || AudioUsable();
+}
+
+bool SdlHost::HasFmChip() {
+  return HasSoundCard();
+}
+
+void SdlHost::AudioCallback(void* self, Uint8* stream, int len) {
+  auto* host = static_cast<SdlHost*>(self);
+  if (host->audio_renderer_ == nullptr) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  host->audio_renderer_->Render(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+bool SdlHost::StartAudio(AudioRenderer& renderer) {
+  if (audio_device_ != 0) {
+    LockAudio();
+    audio_renderer_ = &renderer;
+    UnlockAudio();
+    return true;
+  }
+  if (!AudioUsable()) return false;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRateHz;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;  // about 12 ms
+  want.callback = &SdlHost::AudioCallback;
+  want.userdata = this;
+  audio_renderer_ = &renderer;
+  SDL_AudioSpec have{};
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_device_ == 0) {
+    audio_renderer_ = nullptr;
+    return false;
+  }
+  SDL_PauseAudioDevice(audio_device_, 0);
+  return true;
+}
+
+void SdlHost::StopAudio() {
+  if (audio_device_ == 0) return;
+  SDL_CloseAudioDevice(audio_device_);
+  audio_device_ = 0;
+  audio_renderer_ = nullptr;
+}
+
+void SdlHost::LockAudio() {
+  if (audio_device_ != 0) SDL_LockAudioDevice(audio_device_);
+}
+
+void SdlHost::UnlockAudio() {
+  if (audio_device_ != 0) SDL_UnlockAudioDevice(audio_device_);
+}
+
+int SdlHost::PrinterStatus() {
+  if (!printer_tried_) {
+    printer_tried_ = true;
+    const char* path = std::getenv("ZIGZAGGO_PRINTER");
+    if (path != nullptr && path[0] != '\0') {
+      printer_fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (printer_fd_ < 0) return kPrinterIoError;
+    }
+  }
+  if (printer_fd_ >= 0) return kPrinterReady;
+  const char* path = std::getenv("ZIGZAGGO_PRINTER");
+  return (path != nullptr && path[0] != '\0') ? kPrinterIoError : kPrinterTimeOut;
+}
+
+int SdlHost::PrinterWrite(uint8_t byte) {
+  const int status = PrinterStatus();
+  if (printer_fd_ < 0) return status;
+  for (;;) {
+    const ssize_t written = ::write(printer_fd_, &byte, 1);
+    if (written == 1) return kPrinterReady;
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kPrinterTimeOut;
+    return kPrinterIoError;
+  }
+}
+
+}  // namespace zz

@@ -1,0 +1,108 @@
+// The real host: an SDL window of 640x480 logical pixels, the keyboard, mouse and touch, one
+// audio device, the terminal as the text screen, and a printer device named by ZIGZAGGO_PRINTER.
+#ifndef ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
+#define ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
+
+// The game has its own main; SDL is told so before it starts.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zz {
+
+class SdlHost : public Host {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  void Attach(const Machine& machine) override;
+  bool HasDisplay() override;
+  bool HasMouse() override;
+  int64_t LargestFreeBlock() override;
+  std::string GetEnv(const std::string& name) override;
+  double SecondsSinceMidnight() override;
+
+  int64_t NowMicros() override;
+  void WaitUntil(int64_t deadline_us) override;
+  void IdleWait() override;
+
+  void ModeChanged(bool graphics) override;
+
+  bool NextMouseEvent(MouseEvent& event) override;
+  bool NextKey(std::string& key) override;
+
+  void WriteTextLine(const std::string& line) override;
+  void WriteText(const std::string& text) override;
+  bool ReadTextLine(std::string& line) override;
+
+  int AudioRateHz() override { return kAudioRateHz; }
+  bool StartAudio(AudioRenderer& renderer) override;
+  bool HasSoundCard() override;
+  bool HasFmChip() override;
+  void StopAudio() override;
+  void LockAudio() override;
+  void UnlockAudio() override;
+
+  int PrinterStatus() override;
+  int PrinterWrite(uint8_t byte) override;
+
+  void LogEvent(const std::string&) override {}
+
+ private:
+  static constexpr int kAudioRateHz = 44100;
+  static void AudioCallback(void* self, Uint8* stream, int len);
+
+  bool OpenWindow();
+  void CloseWindow();
+  // Takes every waiting SDL event; then presents a changed frame when one is due.
+  void Pump();
+  void HandleEvent(const SDL_Event& e);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void PresentIfDue();
+  // Milliseconds until a changed frame is due (or `cap` when nothing is waiting).
+  int MillisUntilPresent(int cap);
+  void ToggleFullscreen();
+  void ThrowIfClosed();
+  bool AudioUsable();
+  void ClipToSurface(int& x, int& y) const;
+
+  const Machine* machine_ = nullptr;
+  std::chrono::steady_clock::time_point start_;
+
+  bool video_tried_ = false;
+  bool video_ok_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> frame_;
+  bool graphics_ = false;
+  bool closed_ = false;
+  uint64_t presented_version_ = ~uint64_t{0};
+  int64_t last_present_us_ = -1000000;
+  int64_t frame_interval_us_ = 16667;
+  int cursor_shown_ = -1;  // SDL_ShowCursor state last set; -1 before the first frame
+
+  std::deque<MouseEvent> mouse_events_;
+  std::deque<std::string> keys_;
+
+  bool audio_tried_ = false;
+  bool audio_ok_ = false;
+  SDL_AudioDeviceID audio_device_ = 0;
+  AudioRenderer* audio_renderer_ = nullptr;
+
+  bool printer_tried_ = false;
+  int printer_fd_ = -1;
+};
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
