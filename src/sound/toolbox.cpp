@@ -19,6 +19,7 @@ constexpr int kBankEntries = 32;
 constexpr uint64_t kBankTableStart = 7;
 constexpr size_t kBankRecordHeader = 12;
 constexpr int kHighestBankRate = 22222;
+constexpr uint32_t kSlowestCardRate = 1000000 / 256;  // time constant 0
 constexpr size_t kWaveBlockBytes = 16384;
 constexpr int64_t kResetPulseUs = 100000;     // the reset line is held high this long
 constexpr int64_t kResetTimeoutUs = 1000000;  // then the card has this long to answer
@@ -232,12 +233,14 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   const int64_t file_length = file.Length();
   uint64_t left =
       PlayableWaveBytes(header, file_length > 0 ? static_cast<uint64_t>(file_length) : 0);
-  // A rate of 0 has no time constant for the card: nothing can be played.
-  if (header.rate_hz == 0 || left == 0) return;
+  if (left == 0) return;
   m.host.LogEvent("wav " + file_name);
 
   const int channels = header.channels == 2 ? 2 : 1;
-  const double us_per_frame = 1e6 / header.rate_hz;
+  // The card plays no slower than its slowest time constant allows; a header asking for less
+  // (or for 0) is played at that rate rather than for hours or not at all.
+  const uint32_t rate_hz = std::clamp<uint32_t>(header.rate_hz, kSlowestCardRate, 1u << 30);
+  const double us_per_frame = 1e6 / rate_hz;
   const auto start_us = static_cast<double>(m.host.NowMicros());
   uint64_t bytes_queued = 0;
   const auto end_of_queued = [&] {
@@ -258,8 +261,7 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   read_block(block);
   if (block.empty()) return;
   bytes_queued = block.size();
-  StartVoice(m, m.audio.wav, std::move(block), channels,
-             static_cast<int>(std::min<uint32_t>(header.rate_hz, 1 << 30)), left > 0);
+  StartVoice(m, m.audio.wav, std::move(block), channels, static_cast<int>(rate_hz), left > 0);
   while (left > 0) {
     const int64_t current_end = end_of_queued();
     std::vector<uint8_t> next;

@@ -375,6 +375,15 @@ TEST_F(CardFixture, AWaveLongerThanItsFilePlaysWhatThereIs) {
   EXPECT_EQ(host.NowMicros(), 100000 + 400000);
 }
 
+TEST_F(CardFixture, AWaveSlowerThanTheCardPlaysAtItsSlowestRate) {
+  testing::WriteTextFile("crime.WAV", WaveFile(1, 1, std::vector<uint8_t>(3906, 200)));
+  testing::WriteTextFile("gameend.WAV", WaveFile(1, 0, std::vector<uint8_t>(3906, 200)));
+  PlayWaveFile(m, "crime");
+  EXPECT_EQ(host.NowMicros(), 100000 + 1000000);
+  PlayWaveFile(m, "gameend");
+  EXPECT_EQ(host.NowMicros(), 2 * (100000 + 1000000));
+}
+
 TEST_F(CardFixture, TheWavPlayersResetCutsOffABankSound) {
   testing::WriteTextFile("gameon.WAV", WaveFile(1, 11025, std::vector<uint8_t>(1103, 200)));
   PlayBankSound(m, Square(8000, 4), 8000, 0);  // a second long
