@@ -4,8 +4,12 @@
 
 namespace zz {
 
-double Rnd(Game& g) { return std::generate_canonical<double, 53>(g.random); }
+double Rnd(Game& g) {
+  return std::generate_canonical<double, 53>(g.random);
+}
 
-int RandomChoice(Game& g, int n) { return 1 + static_cast<int>(std::floor(Rnd(g) * n)); }
+int RandomChoice(Game& g, int n) {
+  return 1 + static_cast<int>(std::floor(Rnd(g) * n));
+}
 
 }  // namespace zz

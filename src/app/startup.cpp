@@ -1,18 +1,82 @@
 #include "app/startup.h"
 
+#include <cmath>
+
+#include "app/tool_panel.h"
+#include "files/tempdir.h"
+#include "platform/filesearch.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
+#include "sound/sound.h"
+#include "ui/sprites.h"
+
 namespace zz {
+
+namespace {
+
+constexpr int64_t kMinimumFreeMemory = 200000;
+constexpr size_t kSaveUnderBytes = 64000;
+constexpr size_t kMusicBufferBytes = 65534;
+
+// The checks and set-up before the main loop. Returns false when a check failed and the
+// program is to end (its message is already on the text screen).
+bool StartUp(Game& g) {
+  Machine& m = g.m;
+  g.versionText = "1.31";
+  g.random.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
+
+  DetectAdapter(m, g.adapterType, g.adapterMono);
+  if (g.adapterType != 6) {
+    PrintLine(m, "Sorry, this program must be run in VGA mode.");
+    return false;
+  }
+
+  if (m.host.LargestFreeBlock() < kMinimumFreeMemory) {
+    PrintLine(m, "Sorry, you have insufficient free memory to run this program.");
+    PrintLine(m, "Please consult your DOS manual on how to free up more conventional memory.");
+    return false;
+  }
+
+  g.saveUnder.assign(kSaveUnderBytes, 0);
+  g.musicBuffer.assign(kMusicBufferBytes, 0);
+  g.wipeUsed.fill(0);
+
+  // The picture list holds 100 names; further picture files are ignored.
+  g.pictureNames = ListFiles(m, "*.DOT", kMaxPictures);
+  g.pictureCount = static_cast<int>(g.pictureNames.size());
+
+  InitSound(g);
+  FindTempDir(g);
+
+  SetGraphicsMode(m);
+  if (MouseReset(m) == 0) {
+    SetTextMode(m);
+    PrintLine(m, "Sorry, a mouse is required for this program");
+    return false;
+  }
+  ApplyPalette(m);
+  FillSpriteBank(g.sprites);
+  DrawToolPanel(g);
+  MouseShow(m);
+  return true;
+}
+
+}  // namespace
 
 int RunGame(Host& host) {
   Machine machine(host);
   host.Attach(machine);
   try {
     Game g(machine);
-    RunMainLoop(g);
+    if (StartUp(g)) {
+      RunMainLoop(g);
+      SetTextMode(machine);
+      ClearText(machine);
+    }
   } catch (const ProgramEnd&) {
+    // The window was closed or a fatal message was shown: everything is closed on the way out.
   }
   return 0;
 }
-
-void RunMainLoop(Game&) {}
 
 }  // namespace zz

@@ -1,0 +1,277 @@
+// The game from start-up to quit, driven through the headless host as a player would drive it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "ui/sprites.h"
+
+namespace zz {
+namespace {
+
+using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
+
+// Runs the real game in an empty directory of its own.
+class GameRun {
+ public:
+  GameRun() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zz-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::create_directories(dir_);
+    host.conditions.env["TEMP"] = dir_.string();
+    host.conditions.env["BLASTER"] = "A220 I7 D1";
+  }
+  ~GameRun() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  void Click(int64_t at_ms, int x, int y) {
+    host.SchedulePress(at_ms * 1000, x, y);
+    host.ScheduleRelease((at_ms + 50) * 1000, x, y);
+  }
+  // The screen as it stands at at_ms; index into shots().
+  size_t ShotAt(int64_t at_ms) {
+    host.ScheduleAction(at_ms * 1000, [this] { shots_.push_back(host.machine()->screen.pixels); });
+    return shot_count_++;
+  }
+  // Runs the game until it ends by itself or, at the latest, at end_ms (as a window close).
+  void Run(int64_t end_ms) {
+    host.ScheduleEnd(end_ms * 1000);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    RunGame(host);
+    std::filesystem::current_path(previous);
+  }
+
+  const Pixels& shot(size_t i) const { return shots_.at(i); }
+  bool Logged(const std::string& event) const {
+    for (const std::string& line : host.log()) {
+      if (line.substr(line.find(' ') + 1) == event) return true;
+    }
+    return false;
+  }
+  size_t CountLogged(const std::string& prefix) const {
+    return static_cast<size_t>(
+        std::count_if(host.log().begin(), host.log().end(), [&](const std::string& line) {
+          return line.compare(line.find(' ') + 1, prefix.size(), prefix) == 0;
+        }));
+  }
+  std::filesystem::path dir() const { return dir_; }
+
+  HeadlessHost host;
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path dir_;
+  std::vector<Pixels> shots_;
+  size_t shot_count_ = 0;
+};
+
+int At(const Pixels& p, int x, int y) {
+  return p[static_cast<size_t>(y * kScreenWidth + x)];
+}
+
+// The pixels of a stored image as it would be drawn in copy mode.
+int ImagePixel(const StoredImage& image, int x, int y) {
+  const int w = image[0] | (image[1] << 8);
+  const int bytes = (w + 7) / 8;
+  const size_t row = 4 + static_cast<size_t>(y) * 4 * bytes;
+  int colour = 0;
+  for (int plane = 3; plane >= 0; --plane) {
+    const uint8_t b = image[row + static_cast<size_t>((3 - plane) * bytes + x / 8)];
+    if (b & (0x80 >> (x % 8))) colour |= 1 << plane;
+  }
+  return colour;
+}
+
+bool ShowsImage(const Pixels& p, const StoredImage& image, int left, int top) {
+  const int w = image[0] | (image[1] << 8);
+  const int h = image[2] | (image[3] << 8);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (At(p, left + x, top + y) != ImagePixel(image, x, y)) return false;
+    }
+  }
+  return true;
+}
+
+SpriteBank Sprites() {
+  SpriteBank bank;
+  FillSpriteBank(bank);
+  return bank;
+}
+
+TEST(StartUp, ShowsTheToolPanelAndTheWhitePictureArea) {
+  GameRun run;
+  const size_t shot = run.ShotAt(500);
+  run.Run(600);
+  const Pixels& p = run.shot(shot);
+  const SpriteBank sprites = Sprites();
+
+  EXPECT_TRUE(run.Logged("mode graphics"));
+  // The panel: black border, groove dark grey at x 5 and y 5, white at x 94 and y 474.
+  EXPECT_EQ(At(p, 0, 0), 0);
+  EXPECT_EQ(At(p, 99, 479), 0);
+  EXPECT_EQ(At(p, 5, 200), 8);
+  EXPECT_EQ(At(p, 50, 5), 8);
+  EXPECT_EQ(At(p, 94, 200), 15);
+  EXPECT_EQ(At(p, 50, 474), 15);
+  EXPECT_EQ(At(p, 15, 300), 7);
+  // The picture area is white from x 100 to 639.
+  for (int y = 0; y < kScreenHeight; y += 7) {
+    for (int x = 100; x < kScreenWidth; x += 5) ASSERT_EQ(At(p, x, y), 15) << x << "," << y;
+  }
+  // Five raised buttons with their icons at rest.
+  struct Button {
+    int frame_y;
+    const StoredImage* icon;
+    int icon_x, icon_y;
+  };
+  const Button buttons[] = {{45, &sprites.iconNewPicture, 38, 52},
+                            {100, &sprites.iconHint, 38, 107},
+                            {155, &sprites.iconPrint, 35, 164},
+                            {210, &sprites.iconNumbers, 35, 215},
+                            {395, &sprites.iconQuit, 32, 400}};
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.frame_y);
+    EXPECT_EQ(At(p, 27, b.frame_y), 8);       // dark grey outline
+    EXPECT_EQ(At(p, 28, b.frame_y + 1), 15);  // lit from the top left
+    EXPECT_EQ(At(p, 70, b.frame_y + 43), 8);  // shaded at the bottom right
+    EXPECT_TRUE(ShowsImage(p, *b.icon, b.icon_x, b.icon_y));
+  }
+}
+
+TEST(StartUp, TheQuitButtonEndsTheGameOnTheTextScreen) {
+  GameRun run;
+  run.Click(300, 48, 417);
+  run.Run(5000);
+  ASSERT_TRUE(run.Logged("mode text"));
+  // The game ended by itself, long before the run's end.
+  EXPECT_LT(run.host.NowMicros(), 5000 * 1000);
+}
+
+TEST(StartUp, ReleasesDecideWhereverThePressWas) {
+  // A press on the picture area released over the quit button quits.
+  GameRun quits;
+  quits.host.SchedulePress(300 * 1000, 300, 300);
+  quits.host.ScheduleRelease(400 * 1000, 50, 420);
+  quits.Run(5000);
+  EXPECT_TRUE(quits.Logged("mode text"));
+
+  // A press on a button released outside every button restores it and does nothing else.
+  GameRun stays;
+  stays.host.conditions.card = false;
+  const size_t before = stays.ShotAt(250);
+  stays.host.SchedulePress(300 * 1000, 48, 417);
+  const size_t held = stays.ShotAt(350);
+  stays.host.ScheduleRelease(400 * 1000, 300, 300);
+  const size_t after = stays.ShotAt(450);
+  stays.Run(600);
+  EXPECT_FALSE(stays.Logged("mode text"));
+  EXPECT_EQ(At(stays.shot(held), 27, 395), 7);  // sunken: light grey outline
+  EXPECT_EQ(At(stays.shot(held), 28, 396), 8);  // shadow at the top left
+  EXPECT_EQ(stays.shot(before), stays.shot(after));
+  EXPECT_EQ(stays.CountLogged("tone "), 0u);  // no click
+}
+
+TEST(StartUp, PressesOnThePanelOutsideTheButtonsDoNothing) {
+  GameRun run;
+  run.host.conditions.card = false;
+  const size_t before = run.ShotAt(250);
+  run.Click(300, 10, 300);   // panel, no button
+  run.Click(400, 100, 300);  // the picture area starts right of x 100
+  const size_t after = run.ShotAt(600);
+  run.Run(700);
+  EXPECT_EQ(run.shot(before), run.shot(after));
+  EXPECT_EQ(run.CountLogged("tone "), 0u);
+}
+
+TEST(StartUp, TheLabelsButtonTogglesNumbersAndLetters) {
+  GameRun run;
+  run.host.conditions.card = false;
+  run.Click(300, 48, 230);
+  const size_t letters = run.ShotAt(450);
+  // Released over the labels button after a press elsewhere: it toggles all the same.
+  run.host.SchedulePress(500 * 1000, 300, 300);
+  run.host.ScheduleRelease(550 * 1000, 48, 230);
+  const size_t numbers = run.ShotAt(700);
+  run.Run(800);
+  const SpriteBank sprites = Sprites();
+  EXPECT_TRUE(ShowsImage(run.shot(letters), sprites.iconLetters, 34, 215));
+  EXPECT_TRUE(ShowsImage(run.shot(numbers), sprites.iconNumbers, 36, 215));
+  // Each release on the button clicks: the rising click is six tones.
+  EXPECT_EQ(run.CountLogged("tone "), 12u);
+}
+
+TEST(StartUp, SeveralPressesBetweenTwoPassesCountAsOneAtTheLastPosition) {
+  GameRun run;
+  run.host.conditions.card = false;
+  // Two presses at the same moment: only the last position, on the hint button, is tested.
+  run.host.SchedulePress(300 * 1000, 48, 417);
+  run.host.SchedulePress(300 * 1000, 48, 120);
+  const size_t held = run.ShotAt(350);
+  run.Run(400);
+  EXPECT_EQ(At(run.shot(held), 27, 100), 7);  // hint sunken
+  EXPECT_EQ(At(run.shot(held), 27, 395), 8);  // quit still raised
+}
+
+struct RefusalCase {
+  const char* name;
+  void (*condition)(HeadlessHost&);
+  std::vector<std::string> lines;
+};
+
+class StartUpRefuses : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(StartUpRefuses, WithItsMessageOnTheTextScreen) {
+  GameRun run;
+  GetParam().condition(run.host);
+  run.Run(5000);
+  const std::vector<std::string>& text = run.host.text_lines();
+  ASSERT_GE(text.size(), GetParam().lines.size());
+  EXPECT_TRUE(std::equal(GetParam().lines.begin(), GetParam().lines.end(),
+                         text.end() - static_cast<long>(GetParam().lines.size())));
+  EXPECT_LT(run.host.NowMicros(), 5000 * 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, StartUpRefuses,
+    ::testing::Values(
+        RefusalCase{"NoDisplay",
+                    [](HeadlessHost& h) { h.conditions.display = false; },
+                    {"Sorry, this program must be run in VGA mode."}},
+        RefusalCase{"LittleMemory",
+                    [](HeadlessHost& h) { h.conditions.memory_bytes = 199999; },
+                    {"Sorry, you have insufficient free memory to run this program.",
+                     "Please consult your DOS manual on how to free up more conventional memory."}},
+        RefusalCase{"NoMouse",
+                    [](HeadlessHost& h) { h.conditions.mouse = false; },
+                    {"Sorry, a mouse is required for this program"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(StartUp, NoMouseReturnsToTheTextScreenFirst) {
+  GameRun run;
+  run.host.conditions.mouse = false;
+  run.Run(5000);
+  EXPECT_TRUE(run.Logged("mode graphics"));
+  EXPECT_TRUE(run.Logged("mode text"));
+}
+
+TEST(StartUp, JustEnoughMemoryRuns) {
+  GameRun run;
+  run.host.conditions.memory_bytes = 200000;
+  run.Run(300);
+  EXPECT_TRUE(run.Logged("mode graphics"));
+}
+
+}  // namespace
+}  // namespace zz
