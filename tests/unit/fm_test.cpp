@@ -295,6 +295,33 @@ TEST(FmMusic, NoteSoundsAndFadesAfterItsNoteOff) {
   EXPECT_GT(Energy(b, 1.0, 1.2), Energy(b, 0.3, 0.5) / 2);
 }
 
+// Upward zero crossings of the left channel per second.
+double FrequencyHz(const std::vector<int16_t>& samples, double from_s, double to_s) {
+  int crossings = 0;
+  for (size_t f = static_cast<size_t>(from_s * kRate) + 1; f < static_cast<size_t>(to_s * kRate);
+       ++f) {
+    if (samples[2 * (f - 1)] < 0 && samples[2 * f] >= 0) ++crossings;
+  }
+  return crossings / (to_s - from_s);
+}
+
+TEST(FmMusic, NotesSoundAtTheirPitch) {
+  struct Case {
+    int note;
+    double hz;
+  };
+  for (const Case c : {Case{69, 440.0}, Case{57, 220.0}, Case{60, 261.63}, Case{81, 880.0}}) {
+    SCOPED_TRACE(c.note);
+    CmfWriter w;
+    // The carrier alone, a sine: the modulator is silenced.
+    w.instruments[0] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0A, 0x0A, 0, 0, 0x00};
+    w.At(0, {0x90, c.note, 127}).End(96);
+    FmMusic fm(kRate);
+    ASSERT_TRUE(fm.Start(w.Build(), kDivisor96));
+    EXPECT_NEAR(FrequencyHz(Render(fm, 0.6), 0.1, 0.6), c.hz, c.hz * 0.01 + 2.0);
+  }
+}
+
 TEST(FmMusic, StatusFallsToZeroWhenTheTuneEndsInRenderedTime) {
   CmfWriter w;
   w.ticks_per_second = 100;
