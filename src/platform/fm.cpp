@@ -4,9 +4,7 @@
 #include <cmath>
 #include <utility>
 
-extern "C" {
-#include <adplug/nukedopl.h>
-}
+#include <adplug/emuopl.h>
 
 namespace zz {
 
@@ -407,20 +405,16 @@ void CmfSequencer::Controller(int channel, int number, int value) {
 
 // --- The chip ---
 
+// The YM3812 (OPL2) emulator of libadplug, 16-bit samples, the mono chip output on both sides.
 class FmMusic::Chip : public OplSink {
  public:
-  explicit Chip(int rate_hz) : rate_hz_(rate_hz) { Reset(); }
-  void Reset() { OPL3_Reset(&chip_, static_cast<Bit32u>(rate_hz_)); }
-  void WriteRegister(int reg, int value) override {
-    OPL3_WriteReg(&chip_, static_cast<Bit16u>(reg & 0xFF), static_cast<Bit8u>(value));
-  }
-  void Generate(int16_t* out, int frames) {
-    OPL3_GenerateStream(&chip_, out, static_cast<Bit32u>(frames));
-  }
+  explicit Chip(int rate_hz) : opl_(rate_hz, true, true) { Reset(); }
+  void Reset() { opl_.init(); }
+  void WriteRegister(int reg, int value) override { opl_.write(reg & 0xFF, value & 0xFF); }
+  void Generate(int16_t* out, int frames) { opl_.update(out, frames); }
 
  private:
-  int rate_hz_;
-  opl3_chip chip_{};
+  CEmuopl opl_;
 };
 
 FmMusic::FmMusic(int rate_hz)
