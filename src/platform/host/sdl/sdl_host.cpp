@@ -19,7 +19,10 @@ namespace zz {
 namespace {
 
 constexpr char kTitle[] = "Zig-Zaggo";
-constexpr int kIdleWaitMillis = 5;  // one idle pass of a polling loop waits this long at most
+// One idle pass of a polling loop waits this long at most; input ends the wait at once.
+constexpr int kIdleWaitMillis = 20;
+// Input queries between waits look for new events at most this often.
+constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
 constexpr int kPrinterReady = 0x90;          // selected, not busy
 constexpr int kPrinterTimeOut = 0x01;        // no printer set up: the game says it is off-line
@@ -136,6 +139,7 @@ void SdlHost::ThrowIfClosed() {
 
 void SdlHost::Pump() {
   if (!video_ok_) return;
+  last_pump_us_ = NowMicros();
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
   PresentIfDue();
@@ -305,10 +309,17 @@ void SdlHost::WaitUntil(int64_t deadline_us) {
 
 void SdlHost::IdleWait() {
   ThrowIfClosed();
-  Pump();
-  ThrowIfClosed();
   if (!mouse_events_.empty() || !keys_.empty()) return;
+  // A pass that drew something was not idle (the dots joining themselves): it goes on at once.
+  const uint64_t version = machine_ != nullptr ? machine_->screen.version : 0;
+  if (version != idle_version_) {
+    idle_version_ = version;
+    Pump();
+    ThrowIfClosed();
+    return;
+  }
   if (video_ok_) {
+    // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(1, MillisUntilPresent(kIdleWaitMillis)))) {
       HandleEvent(e);
@@ -335,7 +346,7 @@ void SdlHost::ModeChanged(bool graphics) {
 
 bool SdlHost::NextMouseEvent(MouseEvent& event) {
   ThrowIfClosed();
-  Pump();
+  if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
   if (mouse_events_.empty()) return false;
   event = mouse_events_.front();
@@ -345,7 +356,7 @@ bool SdlHost::NextMouseEvent(MouseEvent& event) {
 
 bool SdlHost::NextKey(std::string& key) {
   ThrowIfClosed();
-  Pump();
+  if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
   if (keys_.empty()) return false;
   key = keys_.front();

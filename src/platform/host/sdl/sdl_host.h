@@ -88,6 +88,8 @@ class SdlHost : public Host {
   bool closed_ = false;
   uint64_t presented_version_ = ~uint64_t{0};
   int64_t last_present_us_ = -1000000;
+  int64_t last_pump_us_ = -1000000;
+  uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
   int64_t frame_interval_us_ = 16667;
   int cursor_shown_ = -1;  // SDL_ShowCursor state last set; -1 before the first frame
 
