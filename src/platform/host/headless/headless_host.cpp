@@ -124,7 +124,8 @@ void HeadlessHost::WriteTextLine(const std::string& line) {
   partial_text_.clear();
   text_lines_.push_back(full);
   LogEvent("text " + full);
-  if (echo_text) std::printf("%s\n", full.c_str());
+  // The start of the line was echoed when it was written.
+  if (echo_text) std::printf("%s\n", line.c_str());
 }
 
 void HeadlessHost::WriteText(const std::string& text) {
