@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "scenario/shows_image.h"
 #include "ui/sprites.h"
 
 namespace zz {
@@ -80,28 +81,8 @@ int At(const Pixels& p, int x, int y) {
   return p[static_cast<size_t>(y * kScreenWidth + x)];
 }
 
-// The pixels of a stored image as it would be drawn in copy mode.
-int ImagePixel(const StoredImage& image, int x, int y) {
-  const int w = image[0] | (image[1] << 8);
-  const int bytes = (w + 7) / 8;
-  const size_t row = 4 + static_cast<size_t>(y) * 4 * bytes;
-  int colour = 0;
-  for (int plane = 3; plane >= 0; --plane) {
-    const uint8_t b = image[row + static_cast<size_t>((3 - plane) * bytes + x / 8)];
-    if (b & (0x80 >> (x % 8))) colour |= 1 << plane;
-  }
-  return colour;
-}
-
 bool ShowsImage(const Pixels& p, const StoredImage& image, int left, int top) {
-  const int w = image[0] | (image[1] << 8);
-  const int h = image[2] | (image[3] << 8);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (At(p, left + x, top + y) != ImagePixel(image, x, y)) return false;
-    }
-  }
-  return true;
+  return testing::ShowsImage(p.data(), image, left, top);
 }
 
 SpriteBank Sprites() {

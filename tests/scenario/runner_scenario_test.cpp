@@ -1,0 +1,79 @@
+// The game as the headless runner plays it: the real zigzaggo-script binary, a script file and
+// the data directory the build makes, as a person testing the game by hand would use them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "platform/screen.h"
+#include "scenario/shows_image.h"
+#include "ui/sprites.h"
+#include "unit/files_scratch_dir.h"
+
+namespace zz {
+namespace {
+
+// The event log without its times.
+std::vector<std::string> Events(const std::string& log_file) {
+  std::ifstream in(log_file);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(in, line);) events.push_back(line.substr(line.find(' ') + 1));
+  return events;
+}
+
+int RunScript(const std::string& script, const std::string& blaster) {
+  const std::string runner = std::string(ZZ_BIN_DIR) + "/zigzaggo-script";
+  testing::WriteTextFile("play.txt", script);
+  const std::string command = "BLASTER='" + blaster + "' " + runner +
+                              " play.txt --log log.txt --audio heard.wav >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class RunnerScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(ZZ_GAME_DATA_DIR, dir_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+  testing::ScratchDir dir_;
+};
+
+TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
+  const int status = RunScript(
+      "seed 7\n"
+      "wait 300\n"
+      "click 48 230   # the labels button\n"
+      "wait 150\n"
+      "screenshot letters.png\n"
+      "click 48 417   # quit\n"
+      "wait 3000\n",
+      "A220 I7 D1");
+  ASSERT_EQ(status, 0) << testing::ReadTextFile("err.txt");
+
+  const std::vector<std::string> events = Events("log.txt");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "mode graphics");
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_EQ(events[events.size() - 2], "mode text");
+
+  IndexedImage shot;
+  std::string error;
+  ASSERT_TRUE(ReadIndexedPng("letters.png", {}, shot, error)) << error;
+  ASSERT_EQ(shot.width, kScreenWidth);
+  ASSERT_EQ(shot.height, kScreenHeight);
+  SpriteBank sprites;
+  FillSpriteBank(sprites);
+  EXPECT_TRUE(testing::ShowsImage(shot.pixels.data(), sprites.iconLetters, 34, 215))
+      << "the letters icon is not on the labels button";
+}
+
+}  // namespace
+}  // namespace zz
