@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/unit/fm_cmf_writer.h"
 #include "platform/fm.h"
+#include "sound/cmf_write.h"
 
 namespace zz {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // One second of music at 44100 Hz with all nine voices sounding, rendered in the device's
 // pieces of 512 frames. "realtime_fraction" is the time spent per second of music.
 void BM_FmMusicOneSecondNineVoices(benchmark::State& state) {
-  testing::CmfWriter w;
+  CmfWriter w;
   for (int v = 0; v < 9; ++v) w.At(0, {0x90, 48 + 3 * v, 100});
   w.End(96 * 3600);
   const std::vector<uint8_t> tune = w.Build();
@@ -35,7 +35,7 @@ BENCHMARK(BM_FmMusicOneSecondNineVoices)->Unit(benchmark::kMillisecond);
 
 // Reading and playing through a long tune without the chip: the sequencer's own cost.
 void BM_CmfSequencerWholeTune(benchmark::State& state) {
-  testing::CmfWriter w;
+  CmfWriter w;
   for (int i = 0; i < 10000; ++i) w.At(1, {0x90, 40 + i % 40, 100}).At(1, {0x80, 40 + i % 40, 0});
   w.End(1);
   const std::vector<uint8_t> file = w.Build();

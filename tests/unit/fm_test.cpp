@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "platform/fm.h"
-#include "unit/fm_cmf_writer.h"
+#include "sound/cmf_write.h"
 
 namespace zz {
 namespace {
-
-using testing::CmfWriter;
 
 constexpr int kRate = 44100;
 constexpr int64_t kDivisor96 = 1193180 / 96;  // the driver's clock at 96 ticks a second

@@ -6,14 +6,12 @@
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "sound/cmf_write.h"
 #include "sound/music.h"
 #include "unit/files_scratch_dir.h"
-#include "unit/fm_cmf_writer.h"
 
 namespace zz {
 namespace {
-
-using testing::CmfWriter;
 
 void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream(name, std::ios::binary)

@@ -6,11 +6,11 @@
 
 #include "app/game.h"
 #include "platform/host/headless/headless_host.h"
+#include "sound/cmf_write.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
-#include "unit/fm_cmf_writer.h"
 
 namespace zz {
 namespace {
@@ -50,7 +50,7 @@ std::string WaveFile(size_t samples) {
 }
 
 std::string Tune(uint32_t ticks) {
-  testing::CmfWriter w;
+  CmfWriter w;
   w.At(0, {0xC0, 0}).At(0, {0x90, 60, 100}).At(ticks, {0x80, 60, 0}).End(0);
   const auto bytes = w.Build();
   return std::string(bytes.begin(), bytes.end());
