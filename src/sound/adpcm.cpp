@@ -1,6 +1,7 @@
 #include "sound/adpcm.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zz {
 
@@ -88,6 +89,49 @@ std::vector<uint8_t> DecodeBankSamples(const std::vector<uint8_t>& data, int pac
     default:
       return DecodeAdpcm(AdpcmCoding::k2Bit, data.data(), data.size());
   }
+}
+
+std::vector<uint8_t> EncodeAdpcm(AdpcmCoding coding, const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> out;
+  if (samples.empty()) return out;
+  const int codes = 1 << (TableFor(coding).magnitude_bits + 1);
+  const int per_byte = coding == AdpcmCoding::k4Bit ? 2 : coding == AdpcmCoding::k26Bit ? 3 : 4;
+  AdpcmState state;
+  state.reference = samples[0];
+  out.push_back(samples[0]);
+  size_t i = 1;
+  while (i < samples.size()) {
+    int byte = 0;
+    for (int slot = 0; slot < per_byte; ++slot, ++i) {
+      const int target = samples[std::min(i, samples.size() - 1)];
+      // The third 2.6-bit code has no lowest bit: only even codes fit there.
+      const int stride = coding == AdpcmCoding::k26Bit && slot == 2 ? 2 : 1;
+      int best = 0;
+      int best_error = 256;
+      for (int code = 0; code < codes; code += stride) {
+        AdpcmState trial = state;
+        const int error = std::abs(DecodeAdpcmCode(coding, code, trial) - target);
+        if (error < best_error) {
+          best_error = error;
+          best = code;
+        }
+      }
+      DecodeAdpcmCode(coding, best, state);
+      switch (coding) {
+        case AdpcmCoding::k4Bit:
+          byte |= best << (4 * (1 - slot));
+          break;
+        case AdpcmCoding::k26Bit:
+          byte |= slot == 0 ? best << 5 : slot == 1 ? best << 2 : best >> 1;
+          break;
+        case AdpcmCoding::k2Bit:
+          byte |= best << (6 - 2 * slot);
+          break;
+      }
+    }
+    out.push_back(static_cast<uint8_t>(byte));
+  }
+  return out;
 }
 
 }  // namespace zz

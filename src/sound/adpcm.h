@@ -30,6 +30,12 @@ std::vector<uint8_t> DecodeAdpcm(AdpcmCoding coding, const uint8_t* data, size_t
 // 2 is 2.6-bit, any other code 2-bit ADPCM.
 std::vector<uint8_t> DecodeBankSamples(const std::vector<uint8_t>& data, int packing);
 
+// Packs 8-bit unsigned samples into a block the decoder reads back: the first sample as the
+// reference byte, then for every later sample the code that brings the decoder nearest to it.
+// The last byte is filled with codes that hold the last sample, so the decoded sound can be up to
+// three samples longer than the samples given.
+std::vector<uint8_t> EncodeAdpcm(AdpcmCoding coding, const std::vector<uint8_t>& samples);
+
 }  // namespace zz
 
 #endif  // ZZ_SOUND_ADPCM_H

@@ -20,6 +20,8 @@ int Pack(const Args& args);
 int Unpack(const Args& args);
 int PcxEncode(const Args& args);
 int PcxShow(const Args& args);
+int WaveSynth(const Args& args);
+int BankBuild(const Args& args);
 
 // True when the arguments ask for help; then the command's help has been printed.
 bool WantsHelp(const Args& args, const char* help);

@@ -16,6 +16,10 @@ const Command kCommands[] = {
      PcxEncode},
     {"pcx-show", "pcx-show IN.pcx OUT.png [--top ROW] [--left BYTECOLUMN]",
      "draw a PCX on a white screen as the game does and save the screen", PcxShow},
+    {"wave-synth", "wave-synth RECIPE OUT.wav", "synthesise an 8-bit mono WAV from a text recipe",
+     WaveSynth},
+    {"bank-build", "bank-build OUT.pow IN1.wav [IN2.wav ...] [--packing CODE]",
+     "pack 8-bit mono WAVs into a sound bank like dots.pow", BankBuild},
 };
 
 void Usage(std::FILE* out) {
