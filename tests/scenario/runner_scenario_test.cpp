@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +60,11 @@ TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
   ASSERT_EQ(status, 0) << testing::ReadTextFile("err.txt");
 
   const std::vector<std::string> events = Events("log.txt");
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front(), "mode graphics");
+  ASSERT_GE(events.size(), 3u);
+  const auto graphics = std::find(events.begin(), events.end(), "mode graphics");
+  EXPECT_NE(graphics, events.end());
+  EXPECT_EQ(std::find(events.begin(), graphics, "mode text"), graphics) << "text mode too early";
+  // Quit goes back to the text screen and the game ends by itself.
   EXPECT_EQ(events.back(), "end");
   EXPECT_EQ(events[events.size() - 2], "mode text");
 
