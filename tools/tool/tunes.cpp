@@ -252,6 +252,7 @@ class NoteReader {
       while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
       if (pos_ >= text_.size()) return Fail("the chord has no closing >");
       if (text_[pos_] == '>') break;
+      if (text_[pos_] == '/') return Fail("the chord has no closing > before its length");
       if (!IsLetter(text_[pos_])) return Fail("a chord holds pitches only, as in <C4 E4 G4>/2");
       int pitch = 0;
       if (!Pitch(pitch)) return false;
@@ -299,8 +300,18 @@ bool ReadLength(const std::string& text, int64_t& ticks) {
   return true;
 }
 
+// A # at the start of a line or after a space begins a comment; right after a letter it is a
+// sharp.
+std::string WithoutComment(const std::string& raw) {
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t'))
+      return raw.substr(0, i);
+  }
+  return raw;
+}
+
 bool ReadLine(const std::string& raw, int line, Score& score, ScoreError& error) {
-  const std::string text = Trim(raw.substr(0, raw.find('#')));
+  const std::string text = Trim(WithoutComment(raw));
   if (text.empty()) return true;
   const auto fail = [&](const std::string& message) {
     error = {line, message};
@@ -509,7 +520,7 @@ int TuneBuild(const Args& args) {
     std::string h =
         "usage: zigzaggo-tool tune-build IN.tune OUT.cmf\n"
         "Turns a text score into a CMF tune for the game's FM music. A score has lines of:\n"
-        "  # a comment                  (also after anything else on a line)\n"
+        "  # a comment                  (also after a space at the end of any line)\n"
         "  title TEXT                   stored in the tune\n"
         "  tempo BPM                    quarter notes a minute, 20 to 300, once\n"
         "  time 3/4 [pickup /4]         bar lines | must then fall on the bars\n"

@@ -1,0 +1,80 @@
+// The shipped tunes in the real game: the game on the headless host in a copy of the data
+// directory the build makes, with a sound card, plays a tune from the start and another when
+// the player presses M.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/host/headless/headless_host.h"
+#include "unit/files_scratch_dir.h"
+
+namespace zz {
+namespace {
+
+struct LoggedEvent {
+  int64_t ms = 0;
+  std::string event;
+};
+
+std::vector<LoggedEvent> MusicEvents(const HeadlessHost& host) {
+  std::vector<LoggedEvent> events;
+  for (const std::string& line : host.log()) {
+    const size_t space = line.find(' ');
+    const std::string event = line.substr(space + 1);
+    if (event.compare(0, 6, "music ") == 0) events.push_back({std::stoll(line), event});
+  }
+  return events;
+}
+
+bool IsShippedTune(const std::string& name) {
+  return name.size() > 4 && name.substr(name.size() - 4) == ".CMF" &&
+         std::filesystem::exists(std::filesystem::path(ZZ_GAME_DATA_DIR) / name);
+}
+
+TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
+  testing::ScratchDir dir;
+  std::filesystem::copy(
+      ZZ_GAME_DATA_DIR, dir.path(),
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  HeadlessHost host;
+  host.conditions.env["TEMP"] = dir.path();
+  host.conditions.env["BLASTER"] = "A220 I7 D1";
+  host.seconds_since_midnight = 12 * 3600;  // the same random sequence on every run
+  constexpr int64_t kKeyMs = 5000;
+  host.ScheduleKey(kKeyMs * 1000, "m");
+  host.ScheduleEnd(8000 * 1000);
+  RunGame(host);
+
+  const std::vector<LoggedEvent> music = MusicEvents(host);
+  std::string log;
+  for (const LoggedEvent& e : music) log += std::to_string(e.ms) + " " + e.event + "\n";
+
+  // A tune starts within the first seconds and plays on until the key.
+  const auto first = std::find_if(music.begin(), music.end(), [](const LoggedEvent& e) {
+    return e.event.compare(0, 12, "music start ") == 0;
+  });
+  ASSERT_NE(first, music.end()) << log;
+  EXPECT_LT(first->ms, 3000) << log;
+  EXPECT_TRUE(IsShippedTune(first->event.substr(12))) << log;
+  for (auto e = first + 1; e != music.end() && e->ms < kKeyMs; ++e)
+    EXPECT_NE(e->event, "music stop") << "the first tune stopped before the key\n" << log;
+
+  // The key stops it, and the same pass of the main loop, finding nothing playing, starts a
+  // tune again (stopping the driver once more first).
+  auto e = std::find_if(music.begin(), music.end(),
+                        [](const LoggedEvent& le) { return le.ms >= kKeyMs; });
+  ASSERT_NE(e, music.end()) << log;
+  EXPECT_EQ(e->event, "music stop") << log;
+  while (e != music.end() && e->event == "music stop") ++e;
+  ASSERT_NE(e, music.end()) << log;
+  ASSERT_EQ(e->event.compare(0, 12, "music start "), 0) << log;
+  EXPECT_LT(e->ms - kKeyMs, 100) << log;
+  EXPECT_TRUE(IsShippedTune(e->event.substr(12))) << log;
+}
+
+}  // namespace
+}  // namespace zz
