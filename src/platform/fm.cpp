@@ -406,15 +406,21 @@ void CmfSequencer::Controller(int channel, int number, int value) {
 // --- The chip ---
 
 // The YM3812 (OPL2) emulator of libadplug, 16-bit samples, the mono chip output on both sides.
+// (The emulator's own stereo mode is a second chip on the right, which the music never uses.)
 class FmMusic::Chip : public OplSink {
  public:
-  explicit Chip(int rate_hz) : opl_(rate_hz, true, true) { Reset(); }
+  explicit Chip(int rate_hz) : opl_(rate_hz, true, false) { Reset(); }
   void Reset() { opl_.init(); }
   void WriteRegister(int reg, int value) override { opl_.write(reg & 0xFF, value & 0xFF); }
-  void Generate(int16_t* out, int frames) { opl_.update(out, frames); }
+  void Generate(int16_t* out, int frames) {
+    mono_.resize(static_cast<size_t>(frames));
+    opl_.update(mono_.data(), frames);
+    for (size_t i = 0; i < mono_.size(); ++i) out[2 * i] = out[2 * i + 1] = mono_[i];
+  }
 
  private:
   CEmuopl opl_;
+  std::vector<int16_t> mono_;
 };
 
 FmMusic::FmMusic(int rate_hz)

@@ -374,6 +374,15 @@ TEST(FmMusic, RenderAddsIntoTheMix) {
   EXPECT_GT(Energy(alone, 0.0, 0.1), 1e5);
 }
 
+TEST(FmMusic, HeardTheSameOnBothSides) {
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(OneNote(false), kDivisor96));
+  std::vector<int16_t> out(8820, 0);
+  fm.Render(out.data(), 4410);
+  EXPECT_GT(Energy(out, 0.0, 0.1), 1e5);
+  for (size_t i = 0; i < out.size(); i += 2) ASSERT_EQ(out[i], out[i + 1]) << i / 2;
+}
+
 TEST(FmMusic, RefusesWhatCannotPlay) {
   FmMusic fm(kRate);
   EXPECT_FALSE(fm.Start({}, kDivisor96));
