@@ -2,6 +2,7 @@
 #ifndef ZZ_TOOLS_TOOL_COMMANDS_H
 #define ZZ_TOOLS_TOOL_COMMANDS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ int BankBuild(const Args& args);
 
 // True when the arguments ask for help; then the command's help has been printed.
 bool WantsHelp(const Args& args, const char* help);
+
+// The whole file; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
+// Writes the bytes as the whole file; false when it cannot be written.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Says what went wrong on standard error and gives the exit status 1.
+int Fail(const std::string& message);
 
 }  // namespace zz::tool
 

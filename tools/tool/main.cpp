@@ -1,6 +1,7 @@
 // zigzaggo-tool: asset tools for the game's data and for people who make pictures.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 #include "commands.h"
@@ -16,8 +17,8 @@ const Command kCommands[] = {
      PcxEncode},
     {"pcx-show", "pcx-show IN.pcx OUT.png [--top ROW] [--left BYTECOLUMN]",
      "draw a PCX on a white screen as the game does and save the screen", PcxShow},
-    {"tune-build", "tune-build IN.tune OUT.cmf", "turn a text score into a CMF tune for the FM music",
-     TuneBuild},
+    {"tune-build", "tune-build IN.tune OUT.cmf",
+     "turn a text score into a CMF tune for the FM music", TuneBuild},
     {"wave-synth", "wave-synth RECIPE OUT.wav", "synthesise an 8-bit mono WAV from a text recipe",
      WaveSynth},
     {"bank-build", "bank-build OUT.pow IN1.wav [IN2.wav ...] [--packing CODE]",
@@ -30,6 +31,25 @@ void Usage(std::FILE* out) {
 }
 
 }  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return !f.bad();
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f.flush());
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zigzaggo-tool: %s\n", message.c_str());
+  return 1;
+}
 
 bool WantsHelp(const Args& args, const char* help) {
   for (const std::string& a : args) {

@@ -1,8 +1,6 @@
 // The picture commands: pack, unpack, pcx-encode, pcx-show.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,25 +46,6 @@ int NearestGameColour(uint32_t rgb, const std::array<uint32_t, 16>& game, int sa
     }
   }
   return best;
-}
-
-bool ReadAll(const std::string& path, Bytes& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
-bool WriteAll(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f.flush());
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "zigzaggo-tool: %s\n", message.c_str());
-  return 1;
 }
 
 // Splits the words into positional ones and "--name value" options.
@@ -135,12 +114,12 @@ int Pack(const Args& args) {
     if (name == "--stored") pack.store_only = true;
   }
   Bytes data;
-  if (!ReadAll(files[0], data)) return Fail("cannot read " + files[0]);
+  if (!ReadFileBytes(files[0], data)) return Fail("cannot read " + files[0]);
   if (data.empty())
     std::fprintf(stderr, "zigzaggo-tool: %s is empty; the game refuses an empty container\n",
                  files[0].c_str());
   const Bytes packed = PackContainer(data, pack);
-  if (!WriteAll(files[1], packed)) return Fail("cannot write " + files[1]);
+  if (!WriteFileBytes(files[1], packed)) return Fail("cannot write " + files[1]);
   std::printf("%zu -> %zu bytes (%.1f%%)\n", data.size(), packed.size(),
               data.empty()
                   ? 0.0
@@ -158,12 +137,12 @@ int Unpack(const Args& args) {
   if (WantsHelp(args, kHelp)) return 0;
   if (args.size() != 2) return Fail("unpack needs IN and OUT (see --help)");
   Bytes data;
-  if (!ReadAll(args[0], data)) return Fail("cannot read " + args[0]);
+  if (!ReadFileBytes(args[0], data)) return Fail("cannot read " + args[0]);
   HeadlessHost host;
   MemoryInput in(data);
   MemoryOutput out;
   const int status = DecompressContainer(in, out, host.LargestFreeBlock());
-  if (!WriteAll(args[1], out.bytes)) return Fail("cannot write " + args[1]);
+  if (!WriteFileBytes(args[1], out.bytes)) return Fail("cannot write " + args[1]);
   std::printf("%d\n", status);
   return status == kContainerOk ? 0 : 1;
 }
@@ -198,7 +177,7 @@ int PcxEncode(const Args& args) {
     p = to_game[p];
   }
   const Bytes pcx = EncodePcx(image.width, image.height, image.pixels, GamePaletteRgb());
-  if (!WriteAll(args[1], pcx)) return Fail("cannot write " + args[1]);
+  if (!WriteFileBytes(args[1], pcx)) return Fail("cannot write " + args[1]);
   return 0;
 }
 
@@ -241,7 +220,7 @@ int PcxShow(const Args& args) {
     return Fail("cannot write " + files[1] + ": " + error);
   if (ended) return Fail("reading " + files[0] + " failed; the game would stop here");
   Bytes head;
-  ReadAll(files[0], head);
+  ReadFileBytes(files[0], head);
   if (head.size() < 2 || (head[0] != 10 && head[1] != 5)) {
     return Fail(files[0] +
                 " is not a PCX of the kind the game draws (its message is on the screen)");

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <numbers>
 #include <sstream>
@@ -26,25 +25,6 @@ constexpr int kDefaultRate = 11025;
 constexpr int kSlowestRecipeRate = 4000;
 constexpr int kFastestRecipeRate = 44100;
 constexpr double kLongestRecipeMs = 10000;
-
-bool ReadBytes(const std::string& path, Bytes& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
-bool WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f.flush());
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "zigzaggo-tool: %s\n", message.c_str());
-  return 1;
-}
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -383,7 +363,7 @@ int WaveSynth(const Args& args) {
   if (WantsHelp(args, kHelp)) return 0;
   if (args.size() != 2) return Fail("wave-synth needs RECIPE and OUT.wav (see --help)");
   Bytes text;
-  if (!ReadBytes(args[0], text)) return Fail("cannot read " + args[0]);
+  if (!ReadFileBytes(args[0], text)) return Fail("cannot read " + args[0]);
   Recipe recipe;
   std::string error;
   if (!ReadRecipe(std::string(text.begin(), text.end()), recipe, error)) {
@@ -391,7 +371,7 @@ int WaveSynth(const Args& args) {
   }
   size_t clipped = 0;
   const Wave wave = Synthesise(recipe, clipped);
-  if (!WriteBytes(args[1], WaveFileBytes(wave))) return Fail("cannot write " + args[1]);
+  if (!WriteFileBytes(args[1], WaveFileBytes(wave))) return Fail("cannot write " + args[1]);
   int peak = 0;
   for (uint8_t s : wave.samples) peak = std::max(peak, std::abs(s - 128));
   std::printf("%s: %zu samples (%ld ms) at %d Hz, peak %d%% of full scale\n", args[1].c_str(),
@@ -438,7 +418,7 @@ int BankBuild(const Args& args) {
   for (size_t n = 1; n < files.size(); ++n) {
     const std::string& in = files[n];
     Bytes bytes;
-    if (!ReadBytes(in, bytes)) return Fail("cannot read " + in);
+    if (!ReadFileBytes(in, bytes)) return Fail("cannot read " + in);
     Wave wave;
     std::string error;
     if (!ReadWave(bytes, wave, error)) return Fail(in + ": " + error);
@@ -468,7 +448,7 @@ int BankBuild(const Args& args) {
   std::string error;
   const Bytes bank = WriteBank(records, error);
   if (bank.empty()) return Fail(error);
-  if (!WriteBytes(out, bank)) return Fail("cannot write " + out);
+  if (!WriteFileBytes(out, bank)) return Fail("cannot write " + out);
   for (size_t n = 0; n < records.size(); ++n) {
     const BankRecord& r = records[n];
     std::printf("sound %zu: %s, %zu bytes, packing %d, time constant %d = %d Hz (asked %ld Hz)\n",

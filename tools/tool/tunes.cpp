@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -508,11 +506,6 @@ bool BuildTune(const Score& score, std::vector<uint8_t>& file, ScoreError& error
   return true;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "zigzaggo-tool: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int TuneBuild(const Args& args) {
@@ -540,9 +533,9 @@ int TuneBuild(const Args& args) {
   }();
   if (WantsHelp(args, kHelp.c_str())) return 0;
   if (args.size() != 2) return Fail("tune-build needs IN.tune and OUT.cmf (see --help)");
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) return Fail("cannot read " + args[0]);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> source;
+  if (!ReadFileBytes(args[0], source)) return Fail("cannot read " + args[0]);
+  const std::string text(source.begin(), source.end());
   Score score;
   ScoreError error;
   std::vector<uint8_t> file;
@@ -552,9 +545,7 @@ int TuneBuild(const Args& args) {
       return Fail(args[0] + ": line " + std::to_string(error.line) + ": " + error.message);
     return Fail(args[0] + ": " + error.message);
   }
-  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out.flush()) return Fail("cannot write " + args[1]);
+  if (!WriteFileBytes(args[1], file)) return Fail("cannot write " + args[1]);
   std::printf("%s: %s\n", args[1].c_str(), summary.c_str());
   return 0;
 }
