@@ -7,7 +7,6 @@
 #include "platform/fm.h"
 #include "platform/machine.h"
 
-
 namespace zz {
 
 namespace {

@@ -44,11 +44,11 @@ class Host {
   virtual void Attach(const Machine& machine) = 0;
 
   // --- What the machine has, read at start-up ---
-  virtual bool HasDisplay() = 0;            // a 640x480 16-colour surface can be had
-  virtual bool HasMouse() = 0;              // a pointing device is usable
-  virtual int64_t LargestFreeBlock() = 0;   // bytes free for the game's tables
+  virtual bool HasDisplay() = 0;           // a 640x480 16-colour surface can be had
+  virtual bool HasMouse() = 0;             // a pointing device is usable
+  virtual int64_t LargestFreeBlock() = 0;  // bytes free for the game's tables
   virtual std::string GetEnv(const std::string& name) = 0;  // "" when unset
-  virtual double SecondsSinceMidnight() = 0;                 // seeds the random sequence
+  virtual double SecondsSinceMidnight() = 0;                // seeds the random sequence
 
   // --- Clock ---
   // Microseconds since the host started: real time for the window, virtual time in tests.

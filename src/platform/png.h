@@ -12,7 +12,7 @@ namespace zz {
 struct IndexedImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;       // colour index per pixel, row-major
+  std::vector<uint8_t> pixels;         // colour index per pixel, row-major
   std::array<uint32_t, 16> palette{};  // 0xRRGGBB per index
 };
 

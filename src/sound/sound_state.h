@@ -15,9 +15,9 @@ struct BankSound {
 };
 
 struct SoundState {
-  int soundCard = 0;  // flag: digitised sound through the card
-  int musicOn = 0;    // flag: FM driver resident and at least one tune
-  BankSound bank[3];  // click, miss, hint
+  int soundCard = 0;                  // flag: digitised sound through the card
+  int musicOn = 0;                    // flag: FM driver resident and at least one tune
+  BankSound bank[3];                  // click, miss, hint
   std::vector<std::string> tuneList;  // at most 50 names
   int tuneCount = 0;
 };
