@@ -97,6 +97,9 @@ TEST_F(TempDir, WhenNothingCanBeWrittenTheGameSaysSoAndEnds) {
   host.conditions.env["TEMP"] = temp;
   // With no file handle to spare, no candidate can take a file.
   const int status = testing::RunInChild([this] {
+    // With no file handle to spare, the undefined-behaviour checker of a sanitizer build
+    // cannot look up the host's type the first time; one call beforehand spares it that.
+    (void)m.host.NowMicros();
     struct rlimit limit = {0, 0};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
     try {
