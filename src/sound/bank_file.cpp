@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sound/toolbox.h"
-
 namespace zz {
 
 namespace {
 
 constexpr char kBankTag[7] = {'Z', 'Z', 'S', 'O', 'U', 'N', 'D'};
 constexpr size_t kRecordNameBytes = 8;
-constexpr size_t kTableStart = sizeof kBankTag;
-constexpr size_t kRecordsStart = kTableStart + 4 * kBankSoundSlots;
+constexpr size_t kRecordsStart = kBankTableStart + 4 * kBankSoundSlots;
+static_assert(sizeof kBankTag == kBankTableStart, "the tag fills the bytes before the table");
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   out[at] = static_cast<uint8_t>(v);
@@ -27,7 +25,7 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 }  // namespace
 
 int NearestTimeConstant(int rate_hz) {
-  if (rate_hz < kBankSlowestRate || rate_hz > kBankFastestRate) return -1;
+  if (rate_hz < kSlowestCardRate || rate_hz > kBankFastestRate) return -1;
   int best = 0;
   for (int tc = 1; tc <= kBankFastestTimeConstant; ++tc) {
     if (std::abs(BankSoundRate(tc) - rate_hz) < std::abs(BankSoundRate(best) - rate_hz)) best = tc;
@@ -64,15 +62,16 @@ std::vector<uint8_t> WriteBank(const std::vector<BankRecord>& records, std::stri
       return {};
     }
     const size_t at = bank.size();
-    Put32(bank, kTableStart + 4 * n, static_cast<uint32_t>(at));
-    bank.resize(at + kRecordNameBytes + 4 + r.data.size(), 0);
+    Put32(bank, kBankTableStart + 4 * n, static_cast<uint32_t>(at));
+    bank.resize(at + kBankRecordHeader + r.data.size(), 0);
     for (size_t k = 0; k < r.name.size() && k < kRecordNameBytes; ++k) {
       bank[at + k] = static_cast<uint8_t>(r.name[k]);
     }
     bank[at + 8] = static_cast<uint8_t>(r.packing);
     bank[at + 9] = static_cast<uint8_t>(r.time_constant);
     Put16(bank, at + 10, static_cast<uint32_t>(r.data.size()));
-    std::copy(r.data.begin(), r.data.end(), bank.begin() + static_cast<long>(at + 12));
+    std::copy(r.data.begin(), r.data.end(),
+              bank.begin() + static_cast<long>(at + kBankRecordHeader));
   }
   return bank;
 }

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sound/toolbox.h"
+
 namespace zz {
 
-constexpr int kBankSoundSlots = 32;
-// The rates a bank sound can be played at: time constant 0, and the card's fastest, 211.
-constexpr int kBankSlowestRate = 3906;
-constexpr int kBankFastestRate = 22222;
+// The time constant of the card's fastest bank rate, 22222 Hz.
 constexpr int kBankFastestTimeConstant = 211;
 
 struct BankRecord {
@@ -23,7 +22,7 @@ struct BankRecord {
 };
 
 // The time constant whose rate, 1000000 / (256 - TC), lies nearest rate_hz (the slower one when
-// two are as near); -1 when rate_hz is outside kBankSlowestRate to kBankFastestRate.
+// two are as near); -1 when rate_hz is outside kSlowestCardRate to kBankFastestRate.
 int NearestTimeConstant(int rate_hz);
 
 // The bytes of a bank holding the records as sounds 1, 2, ... in order. Empty, with `error`

@@ -15,11 +15,6 @@ namespace zz {
 
 namespace {
 
-constexpr int kBankEntries = 32;
-constexpr uint64_t kBankTableStart = 7;
-constexpr size_t kBankRecordHeader = 12;
-constexpr int kHighestBankRate = 22222;
-constexpr uint32_t kSlowestCardRate = 1000000 / 256;  // time constant 0
 constexpr size_t kWaveBlockBytes = 16384;
 constexpr int64_t kResetPulseUs = 100000;     // the reset line is held high this long
 constexpr int64_t kResetTimeoutUs = 1000000;  // then the card has this long to answer
@@ -98,7 +93,7 @@ int BankSoundRate(int time_constant) {
 
 BankSound ParseBankSound(const BankReader& read, int n, int64_t free_bytes) {
   BankSound sound;
-  if (n < 1 || n > kBankEntries) return sound;
+  if (n < 1 || n > kBankSoundSlots) return sound;
   uint8_t entry[4];
   if (read(kBankTableStart + 4 * static_cast<uint64_t>(n - 1), entry, 4) != 4) return sound;
   const uint32_t offset = Le32(entry);
@@ -148,7 +143,7 @@ BankSound LoadBankSound(Machine& m, const std::string& file_name, int n) {
 }
 
 void PlayBankSound(Machine& m, const std::vector<uint8_t>& data, int rate_hz, int packing) {
-  if (data.empty() || rate_hz <= 0 || rate_hz > kHighestBankRate) return;
+  if (data.empty() || rate_hz <= 0 || rate_hz > kBankFastestRate) return;
   StartVoice(m, m.audio.dsp, DecodeBankSamples(data, packing), 1, rate_hz, false);
 }
 
@@ -239,7 +234,8 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   const int channels = header.channels == 2 ? 2 : 1;
   // The card plays no slower than its slowest time constant allows; a header asking for less
   // (or for 0) is played at that rate rather than for hours or not at all.
-  const uint32_t rate_hz = std::clamp<uint32_t>(header.rate_hz, kSlowestCardRate, 1u << 30);
+  const uint32_t rate_hz =
+      std::clamp<uint32_t>(header.rate_hz, uint32_t{kSlowestCardRate}, 1u << 30);
   const double us_per_frame = 1e6 / rate_hz;
   const auto start_us = static_cast<double>(m.host.NowMicros());
   uint64_t bytes_queued = 0;

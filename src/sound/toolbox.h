@@ -24,8 +24,16 @@ void SetSoundDma(Machine& m, int channel);  // only 0, 1 and 3 are taken
 // Resets the card's DSP, which cuts off a bank sound still playing.
 void ResetSoundCard(Machine& m);
 
+// The bank's layout: a table of 32 four-byte record offsets from byte 7; each record is a
+// 12-byte header (packing code at 8, time constant at 9, data length at 10) and its data.
+constexpr int kBankSoundSlots = 32;
+constexpr uint64_t kBankTableStart = 7;
+constexpr size_t kBankRecordHeader = 12;
 // The largest data length a bank record may give.
 constexpr int kMaxBankSoundLength = 32738;
+// The rates the card plays: time constant 0 (3906 Hz) up to 22222 Hz for bank sounds.
+constexpr int kSlowestCardRate = 1000000 / 256;
+constexpr int kBankFastestRate = 22222;
 
 // Reads `size` bytes of the bank at `offset` into out; returns how many there were.
 using BankReader = std::function<size_t(uint64_t offset, uint8_t* out, size_t size)>;
