@@ -54,14 +54,18 @@ std::vector<uint8_t> Noise(size_t count) {
   return s;
 }
 
-// One second of audio with the speaker, a bank sound, a WAV effect and FM music all sounding.
-void BM_MixAllFourSources(benchmark::State& state) {
+// One second of audio with the speaker, a bank sound and a WAV effect sounding, and with or
+// without FM music, to see what the FM chip costs.
+void MixOneSecond(benchmark::State& state, bool music) {
   HeadlessHost host;
+  host.conditions.fm = music;
   Machine m(host);
   StartAudio(m);
   Audio& a = m.audio;
-  if (!a.fm) a.fm = std::make_unique<FmMusic>(a.rate_hz);
-  a.fm->Start(ChordTune(), 1193180 / 96);
+  if (music) {
+    if (!a.fm) a.fm = std::make_unique<FmMusic>(a.rate_hz);
+    a.fm->Start(ChordTune(), 1193180 / 96);
+  }
   StartVoice(m, a.dsp, Noise(22222 * 20), 1, 22222, false);
   StartVoice(m, a.wav, Noise(22050 * 2 * 20), 2, 22050, false);
   std::vector<int16_t> buffer(kDeviceFrames * 2);
@@ -78,29 +82,13 @@ void BM_MixAllFourSources(benchmark::State& state) {
   state.counters["audio_s_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixAllFourSources)->Unit(benchmark::kMillisecond);
-
-// The mixer without the music, to see what the FM chip costs.
-void BM_MixWithoutMusic(benchmark::State& state) {
-  HeadlessHost host;
-  host.conditions.fm = false;
-  Machine m(host);
-  StartAudio(m);
-  Audio& a = m.audio;
-  StartVoice(m, a.dsp, Noise(22222 * 20), 1, 22222, false);
-  StartVoice(m, a.wav, Noise(22050 * 2 * 20), 2, 22050, false);
-  std::vector<int16_t> buffer(kDeviceFrames * 2);
-  for (auto _ : state) {
-    a.speaker_tones.assign(32, SpeakerTone{1000, 1 << 20});
-    a.dsp.position = 0;
-    a.wav.position = 0;
-    for (int done = 0; done < a.rate_hz; done += kDeviceFrames) {
-      a.Render(buffer.data(), kDeviceFrames);
-    }
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  state.SetItemsProcessed(state.iterations() * a.rate_hz);
+void BM_MixAllFourSources(benchmark::State& state) {
+  MixOneSecond(state, true);
 }
+void BM_MixWithoutMusic(benchmark::State& state) {
+  MixOneSecond(state, false);
+}
+BENCHMARK(BM_MixAllFourSources)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixWithoutMusic)->Unit(benchmark::kMillisecond);
 
 // PlayClick (bank sound or speaker) and the next device buffer: where in that buffer the click's
