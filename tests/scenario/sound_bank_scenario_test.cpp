@@ -1,14 +1,12 @@
 // The shipped bank sounds as a player hears them: the real game in a copy of the data directory
 // the build makes, a button clicked, the click played through the card.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "platform/host/headless/headless_host.h"
+#include "scenario/game_run.h"
 #include "unit/audio_measure.h"
 
 namespace zz {
@@ -18,50 +16,15 @@ using testing::kRate;
 using testing::LeftChannel;
 using testing::SoundingRuns;
 
-// The game with a card, run in its own copy of the build's data directory. The FM chip is left
-// out, so that no background tune covers what the card plays.
-struct ShippedDataRun {
-  ShippedDataRun() {
-    dir =
-        std::filesystem::temp_directory_path() / ("zz-bank-scenario-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::copy(ZZ_GAME_DATA_DIR, dir, std::filesystem::copy_options::recursive);
-    host.conditions.env["TEMP"] = dir.string();
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
-    host.conditions.fm = false;
-    host.record_audio = true;
-  }
-  ~ShippedDataRun() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  void Run(int64_t end_ms) {
-    host.ScheduleEnd(end_ms * 1000);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    RunGame(host);
-    std::filesystem::current_path(previous);
-  }
-  // The times of the events that read exactly `event`.
-  std::vector<int64_t> TimesOf(const std::string& event) const {
-    std::vector<int64_t> times;
-    for (const std::string& line : host.log()) {
-      const size_t space = line.find(' ');
-      if (line.substr(space + 1) == event) times.push_back(std::stoll(line.substr(0, space)));
-    }
-    return times;
-  }
-
-  std::filesystem::path dir;
-  HeadlessHost host;
-};
-
 TEST(ShippedBankSounds, AToolPanelButtonPlaysTheClick) {
   ASSERT_TRUE(std::filesystem::exists(std::string(ZZ_GAME_DATA_DIR) + "/dots.pow"));
-  ShippedDataRun run;
+  // The game with a card in a copy of the build's data directory. The FM chip is left out, so
+  // that no background tune covers what the card plays.
+  testing::GameRun run(ZZ_GAME_DATA_DIR);
+  run.host.conditions.fm = false;
+  run.host.record_audio = true;
   // The labels button: pressed at 300 ms, released at 350 ms, when it acts and clicks.
-  run.host.SchedulePress(300 * 1000, 48, 230);
-  run.host.ScheduleRelease(350 * 1000, 48, 230);
+  run.Click(300, 48, 230);
   run.Run(800);
 
   const std::vector<int64_t> clicks = run.TimesOf("bank 1");

@@ -9,73 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "scenario/game_run.h"
 #include "scenario/shows_image.h"
 #include "ui/sprites.h"
 
 namespace zz {
 namespace {
 
-using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
-
-// Runs the real game in an empty directory of its own.
-class GameRun {
- public:
-  GameRun() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zz-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::create_directories(dir_);
-    host.conditions.env["TEMP"] = dir_.string();
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
-  }
-  ~GameRun() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  void Click(int64_t at_ms, int x, int y) {
-    host.SchedulePress(at_ms * 1000, x, y);
-    host.ScheduleRelease((at_ms + 50) * 1000, x, y);
-  }
-  // The screen as it stands at at_ms; index into shots().
-  size_t ShotAt(int64_t at_ms) {
-    host.ScheduleAction(at_ms * 1000, [this] { shots_.push_back(host.machine()->screen.pixels); });
-    return shot_count_++;
-  }
-  // Runs the game until it ends by itself or, at the latest, at end_ms (as a window close).
-  void Run(int64_t end_ms) {
-    host.ScheduleEnd(end_ms * 1000);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    RunGame(host);
-    std::filesystem::current_path(previous);
-  }
-
-  const Pixels& shot(size_t i) const { return shots_.at(i); }
-  bool Logged(const std::string& event) const {
-    for (const std::string& line : host.log()) {
-      if (line.substr(line.find(' ') + 1) == event) return true;
-    }
-    return false;
-  }
-  size_t CountLogged(const std::string& prefix) const {
-    return static_cast<size_t>(
-        std::count_if(host.log().begin(), host.log().end(), [&](const std::string& line) {
-          return line.compare(line.find(' ') + 1, prefix.size(), prefix) == 0;
-        }));
-  }
-  std::filesystem::path dir() const { return dir_; }
-
-  HeadlessHost host;
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path dir_;
-  std::vector<Pixels> shots_;
-  size_t shot_count_ = 0;
-};
+using testing::GameRun;
+using testing::Pixels;
 
 int At(const Pixels& p, int x, int y) {
   return p[static_cast<size_t>(y * kScreenWidth + x)];

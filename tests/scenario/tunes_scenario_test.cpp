@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "platform/host/headless/headless_host.h"
-#include "unit/files_scratch_dir.h"
+#include "scenario/game_run.h"
 
 namespace zz {
 namespace {
@@ -36,20 +34,13 @@ bool IsShippedTune(const std::string& name) {
 }
 
 TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
-  testing::ScratchDir dir;
-  std::filesystem::copy(
-      ZZ_GAME_DATA_DIR, dir.path(),
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  HeadlessHost host;
-  host.conditions.env["TEMP"] = dir.path();
-  host.conditions.env["BLASTER"] = "A220 I7 D1";
-  host.seconds_since_midnight = 12 * 3600;  // the same random sequence on every run
+  testing::GameRun run(ZZ_GAME_DATA_DIR);
+  run.host.seconds_since_midnight = 12 * 3600;  // the same random sequence on every run
   constexpr int64_t kKeyMs = 5000;
-  host.ScheduleKey(kKeyMs * 1000, "m");
-  host.ScheduleEnd(8000 * 1000);
-  RunGame(host);
+  run.host.ScheduleKey(kKeyMs * 1000, "m");
+  run.Run(8000);
 
-  const std::vector<LoggedEvent> music = MusicEvents(host);
+  const std::vector<LoggedEvent> music = MusicEvents(run.host);
   std::string log;
   for (const LoggedEvent& e : music) log += std::to_string(e.ms) + " " + e.event + "\n";
 

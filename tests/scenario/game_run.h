@@ -1,0 +1,93 @@
+// The real game on the headless host, in a directory of its own, as the scenario tests play it.
+#ifndef ZZ_TESTS_SCENARIO_GAME_RUN_H
+#define ZZ_TESTS_SCENARIO_GAME_RUN_H
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/screen.h"
+
+namespace zz::testing {
+
+using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
+
+// Runs the real game with a sound card setting, in an empty directory or in a copy of
+// `data_dir` (such as the data directory the build makes).
+class GameRun {
+ public:
+  explicit GameRun(const std::string& data_dir = "") {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zz-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (!data_dir.empty()) {
+      std::filesystem::copy(data_dir, dir_, std::filesystem::copy_options::recursive);
+    }
+    host.conditions.env["TEMP"] = dir_.string();
+    host.conditions.env["BLASTER"] = "A220 I7 D1";
+  }
+  ~GameRun() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  void Click(int64_t at_ms, int x, int y) {
+    host.SchedulePress(at_ms * 1000, x, y);
+    host.ScheduleRelease((at_ms + 50) * 1000, x, y);
+  }
+  // The screen as it stands at at_ms; index into shots().
+  size_t ShotAt(int64_t at_ms) {
+    host.ScheduleAction(at_ms * 1000, [this] { shots_.push_back(host.machine()->screen.pixels); });
+    return shot_count_++;
+  }
+  // Runs the game until it ends by itself or, at the latest, at end_ms (as a window close).
+  void Run(int64_t end_ms) {
+    host.ScheduleEnd(end_ms * 1000);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    RunGame(host);
+    std::filesystem::current_path(previous);
+  }
+
+  const Pixels& shot(size_t i) const { return shots_.at(i); }
+  bool Logged(const std::string& event) const { return !TimesOf(event).empty(); }
+  size_t CountLogged(const std::string& prefix) const {
+    return static_cast<size_t>(
+        std::count_if(host.log().begin(), host.log().end(), [&](const std::string& line) {
+          return line.compare(line.find(' ') + 1, prefix.size(), prefix) == 0;
+        }));
+  }
+  // The times, in ms, of the events that read exactly `event`.
+  std::vector<int64_t> TimesOf(const std::string& event) const {
+    std::vector<int64_t> times;
+    for (const std::string& line : host.log()) {
+      const size_t space = line.find(' ');
+      if (line.substr(space + 1) == event) times.push_back(std::stoll(line.substr(0, space)));
+    }
+    return times;
+  }
+  std::filesystem::path dir() const { return dir_; }
+
+  HeadlessHost host;
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path dir_;
+  std::vector<Pixels> shots_;
+  size_t shot_count_ = 0;
+};
+
+}  // namespace zz::testing
+
+#endif  // ZZ_TESTS_SCENARIO_GAME_RUN_H
