@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test.
+# Usage: scripts/test.sh [PRESET]   (default, or asan for the sanitizer build in build-asan)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+preset=${1:-default}
+build="$top/build"
+[ "$preset" = default ] || build="$top/build-$preset"
 "$top/scripts/setup.sh"
-cmake --preset default -S "$top" >/dev/null
-cmake --build "$top/build"
-ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+cmake --preset "$preset" -S "$top" >/dev/null
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
