@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 
 namespace zz {
 namespace {
-
-uint16_t Word(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-int16_t SignedWord(const uint8_t* p) {
-  return static_cast<int16_t>(Word(p));
-}
 
 int32_t SignedLong(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -38,7 +31,7 @@ int DecodeBlock(const uint8_t* in, size_t size, std::vector<uint8_t>& buffer, si
     mask >>= 1;
     if (mask == 0) {
       if (size - i < 2) return kContainerItemCutShort;
-      control = Word(in + i);
+      control = ReadWord(in + i);
       i += 2;
       mask = 0x8000;
       // A payload that ends right after a control word has no more items.
@@ -172,8 +165,8 @@ int DecompressContainer(ByteInput& in, ByteOutput& out, int64_t memory_bytes) {
     return kContainerNotContainer;
   }
   const int32_t unpacked_size = SignedLong(header + 8);
-  const int block_size = SignedWord(header + 12);
-  const uint16_t expected_check = Word(header + 14);
+  const int block_size = ReadSignedWord(header + 12);
+  const uint16_t expected_check = ReadWord(header + 14);
 
   // A block size below 1 gives no decode buffer at all, the same as one too big for memory.
   if (block_size < 1 || block_size > memory_bytes) return kContainerNoMemory;
@@ -194,7 +187,7 @@ int DecompressContainer(ByteInput& in, ByteOutput& out, int64_t memory_bytes) {
     error = in.Read(length_word, sizeof length_word, got);
     if (error != kFileOk) return error;
     if (got < sizeof length_word) return kFilePastEnd;
-    const int length = SignedWord(length_word);
+    const int length = ReadSignedWord(length_word);
     if (length == 0) break;
     const size_t size = static_cast<size_t>(length < 0 ? -length : length);
     error = in.Read(payload.data(), size, got);

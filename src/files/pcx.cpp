@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/container.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -13,10 +14,6 @@ namespace zz {
 namespace {
 
 constexpr size_t kChunkBytes = 16384;
-
-int SignedWord(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
 
 // A number written with a blank in front unless it is negative.
 std::string NumberText(int n) {
@@ -101,13 +98,13 @@ int DrawPcx(Machine& m, ByteInput& in, int top, int left) {
     return kFileOk;
   }
 
-  const int w1 = SignedWord(header + 8) - SignedWord(header + 4);
-  const int h1 = SignedWord(header + 10) - SignedWord(header + 6);
+  const int w1 = ReadSignedWord(header + 8) - ReadSignedWord(header + 4);
+  const int h1 = ReadSignedWord(header + 10) - ReadSignedWord(header + 6);
   // The image is moved to the screen's edge when it would not fit, never clipped.
   if (top > 477 - h1) top = 0;
   if (left > (639 - w1) / 8) left = 0;
   // A bytes-per-line count below 1 gives rows of no bytes.
-  const int line_bytes = std::max(0, SignedWord(header + 66));
+  const int line_bytes = std::max<int>(0, ReadSignedWord(header + 66));
 
   ChunkReader data(in, length - static_cast<int64_t>(got));
   Screen& s = m.screen;

@@ -6,6 +6,8 @@
 
 #include <adplug/emuopl.h>
 
+#include "platform/bytes.h"
+
 namespace zz {
 
 namespace {
@@ -36,25 +38,21 @@ constexpr int kControllerPitchUp = 0x68;    // transpose up, in 1/128 semitones
 constexpr int kControllerPitchDown = 0x69;  // transpose down, in 1/128 semitones
 constexpr int kControllerAllNotesOff = 0x7B;
 
-int Word(const uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-
 }  // namespace
 
 bool ReadCmfTune(const uint8_t* file, size_t size, CmfTune& tune) {
   tune = CmfTune{};
   if (file == nullptr || size < kHeaderSize) return false;
-  tune.version = Word(file + 4);
-  tune.instrument_offset = static_cast<size_t>(Word(file + 6));
-  tune.music_offset = static_cast<size_t>(Word(file + 8));
-  tune.ticks_per_quarter = Word(file + 10);
-  tune.ticks_per_second = Word(file + 12);
+  tune.version = ReadWord(file + 4);
+  tune.instrument_offset = static_cast<size_t>(ReadWord(file + 6));
+  tune.music_offset = static_cast<size_t>(ReadWord(file + 8));
+  tune.ticks_per_quarter = ReadWord(file + 10);
+  tune.ticks_per_second = ReadWord(file + 12);
   std::copy(file + 20, file + 36, tune.channel_in_use);
-  tune.basic_tempo = Word(file + 38);
+  tune.basic_tempo = ReadWord(file + 38);
   if (tune.music_offset >= size) return false;
   // Only the instruments that lie wholly inside the file are taken.
-  size_t count = std::min(static_cast<size_t>(Word(file + 36)), kMaxInstruments);
+  size_t count = std::min(static_cast<size_t>(ReadWord(file + 36)), kMaxInstruments);
   if (tune.instrument_offset >= size) {
     count = 0;
   } else {

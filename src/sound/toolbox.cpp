@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr size_t kWaveBlockBytes = 16384;
 constexpr int64_t kResetPulseUs = 100000;     // the reset line is held high this long
 constexpr int64_t kResetTimeoutUs = 1000000;  // then the card has this long to answer
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -96,11 +90,11 @@ BankSound ParseBankSound(const BankReader& read, int n, int64_t free_bytes) {
   if (n < 1 || n > kBankSoundSlots) return sound;
   uint8_t entry[4];
   if (read(kBankTableStart + 4 * static_cast<uint64_t>(n - 1), entry, 4) != 4) return sound;
-  const uint32_t offset = Le32(entry);
+  const uint32_t offset = ReadDword(entry);
   if (offset == 0) return sound;
   uint8_t record[kBankRecordHeader];
   if (read(offset, record, kBankRecordHeader) != kBankRecordHeader) return sound;
-  int64_t length = Le16(record + 10);
+  int64_t length = ReadWord(record + 10);
   if (length > kMaxBankSoundLength) return sound;
   while (length > free_bytes) {
     length -= 1024;
@@ -151,18 +145,18 @@ bool ParseWaveHeader(const uint8_t* bytes, size_t size, WaveHeader& header) {
   uint8_t raw[kWaveHeaderSize] = {};
   std::memcpy(raw, bytes, std::min(size, kWaveHeaderSize));
   std::memcpy(header.riff, raw, 4);
-  header.riff_size = Le32(raw + 4);
+  header.riff_size = ReadDword(raw + 4);
   std::memcpy(header.wave, raw + 8, 4);
   std::memcpy(header.fmt, raw + 12, 4);
-  header.fmt_size = Le32(raw + 16);
-  header.format = Le16(raw + 20);
-  header.channels = Le16(raw + 22);
-  header.rate_hz = Le32(raw + 24);
-  header.byte_rate = Le32(raw + 28);
-  header.block_align = Le16(raw + 32);
-  header.bits = Le16(raw + 34);
+  header.fmt_size = ReadDword(raw + 16);
+  header.format = ReadWord(raw + 20);
+  header.channels = ReadWord(raw + 22);
+  header.rate_hz = ReadDword(raw + 24);
+  header.byte_rate = ReadDword(raw + 28);
+  header.block_align = ReadWord(raw + 32);
+  header.bits = ReadWord(raw + 34);
   std::memcpy(header.data, raw + 36, 4);
-  header.data_size = Le32(raw + 40);
+  header.data_size = ReadDword(raw + 40);
   const auto tag_is = [](const char* tag, const char* want) {
     for (int i = 0; i < 4; ++i) {
       if (std::toupper(static_cast<unsigned char>(tag[i])) != want[i]) return false;

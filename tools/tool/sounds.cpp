@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/bytes.h"
 #include "sound/adpcm.h"
 #include "sound/bank_file.h"
 #include "sound/toolbox.h"
@@ -26,12 +27,6 @@ constexpr int kSlowestRecipeRate = 4000;
 constexpr int kFastestRecipeRate = 44100;
 constexpr double kLongestRecipeMs = 10000;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 void Put32(Bytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -58,7 +53,7 @@ bool ReadWave(const Bytes& file, Wave& wave, std::string& error) {
   while (at + 8 <= file.size()) {
     const uint8_t* chunk = file.data() + at;
     const std::string tag(reinterpret_cast<const char*>(chunk), 4);
-    const uint64_t size = Le32(chunk + 4);
+    const uint64_t size = ReadDword(chunk + 4);
     const size_t body = at + 8;
     if (size > file.size() - body) {
       error = "its \"" + tag + "\" chunk runs past the end of the file";
@@ -70,20 +65,20 @@ bool ReadWave(const Bytes& file, Wave& wave, std::string& error) {
         error = "its format chunk is too short";
         return false;
       }
-      if (Le16(p) != 1) {
-        error = "it is not plain PCM (format " + std::to_string(Le16(p)) + ")";
+      if (ReadWord(p) != 1) {
+        error = "it is not plain PCM (format " + std::to_string(ReadWord(p)) + ")";
         return false;
       }
-      if (Le16(p + 2) != 1) {
-        error = "it has " + std::to_string(Le16(p + 2)) + " channels; bank sounds are mono";
+      if (ReadWord(p + 2) != 1) {
+        error = "it has " + std::to_string(ReadWord(p + 2)) + " channels; bank sounds are mono";
         return false;
       }
-      if (Le16(p + 14) != 8) {
-        error = "it has " + std::to_string(Le16(p + 14)) +
+      if (ReadWord(p + 14) != 8) {
+        error = "it has " + std::to_string(ReadWord(p + 14)) +
                 "-bit samples; bank sounds are 8-bit unsigned";
         return false;
       }
-      wave.rate_hz = Le32(p + 4);
+      wave.rate_hz = ReadDword(p + 4);
       have_format = true;
     } else if (tag == "data") {
       if (!have_format) {
