@@ -104,7 +104,7 @@ void ClickToFirstSample(benchmark::State& state, bool card) {
   std::vector<int16_t> buffer(kDeviceFrames * 2);
   int64_t first = -1;
   for (auto _ : state) {
-    PlayClick(g);
+    PlayClick(g.m, g.sound);
     m.audio.Render(buffer.data(), kDeviceFrames);
     first = -1;
     for (int i = 0; i < kDeviceFrames && first < 0; ++i) {

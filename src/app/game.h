@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/random.h"
 #include "sound/sound_state.h"
 #include "ui/sprites.h"
 
@@ -46,8 +46,7 @@ struct Game {
   int useLetters = 0;
   std::vector<std::string> pictureNames;  // 1-based in the game's terms: entry 1 is [0]
   int pictureCount = 0;
-  std::vector<uint8_t> saveUnder;    // 64000 bytes: the screen under a window
-  std::vector<uint8_t> musicBuffer;  // 65534 bytes: the tune being played
+  std::vector<uint8_t> saveUnder;  // 64000 bytes: the screen under a window
   std::array<int, 14> wipeUsed{};
 
   // Dot table, entries 1..100 stored from [1]; [0] is unused. The entry after the last dot
@@ -58,13 +57,8 @@ struct Game {
 
   SpriteBank sprites;  // icons, digits and walking-figure frames, filled at start-up
 
-  std::mt19937 random;  // the one random sequence, seeded from the time of day
+  RandomSequence random;  // the one random sequence, seeded from the time of day
 };
-
-// RND: the next value of the game's random sequence, uniform in [0, 1).
-double Rnd(Game& g);
-// One of n alternatives, 1 + INT(RND x n).
-int RandomChoice(Game& g, int n);
 
 }  // namespace zz
 

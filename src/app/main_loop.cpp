@@ -41,17 +41,17 @@ void RunMainLoop(Game& g) {
       switch (ToolButtonAt(x, y)) {
         case kQuitButton:
           quitRequested = -1;
-          PlayClick(g);
+          PlayClick(m, g.sound);
           break;
         case kNewPictureButton:
         case kHintButton:
         case kPrintButton:
           // Choosing, hinting and printing arrive with their own screens.
-          PlayClick(g);
+          PlayClick(m, g.sound);
           break;
         case kLabelsButton:
           ToggleLabels(g);
-          PlayClick(g);
+          PlayClick(m, g.sound);
           break;
         default:
           break;
@@ -62,13 +62,13 @@ void RunMainLoop(Game& g) {
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (key == "M") {
-      NextTune(g);
+      NextTune(m, g.sound);
     } else if (key == "A" && !g.colouringMode && g.dotsInPlay) {
       // Joining by itself needs a picture whose dots are in play.
       g.autoJoin = -1;
     }
 
-    UpdateMusic(g);
+    UpdateMusic(m, g.sound, g.random);
   }
 }
 

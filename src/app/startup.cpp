@@ -23,7 +23,7 @@ constexpr size_t kMusicBufferBytes = 65534;
 bool StartUp(Game& g) {
   Machine& m = g.m;
   g.versionText = "1.31";
-  g.random.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
+  g.random.engine.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
 
   DetectAdapter(m, g.adapterType, g.adapterMono);
   if (g.adapterType != 6) {
@@ -38,15 +38,15 @@ bool StartUp(Game& g) {
   }
 
   g.saveUnder.assign(kSaveUnderBytes, 0);
-  g.musicBuffer.assign(kMusicBufferBytes, 0);
+  g.sound.musicBuffer.assign(kMusicBufferBytes, 0);
   g.wipeUsed.fill(0);
 
   // The picture list holds 100 names; further picture files are ignored.
   g.pictureNames = ListFiles(m, "*.DOT", kMaxPictures);
   g.pictureCount = static_cast<int>(g.pictureNames.size());
 
-  InitSound(g);
-  FindTempDir(g);
+  InitSound(m, g.sound);
+  FindTempDir(m, g.tempDir);
 
   SetGraphicsMode(m);
   if (MouseReset(m) == 0) {

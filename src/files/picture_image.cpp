@@ -1,14 +1,14 @@
 #include "files/picture_image.h"
 
-#include "app/game.h"
 #include "files/container.h"
 #include "files/pcx.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 namespace zz {
 
-int UnpackAndDrawImage(Game& g, const std::string& container_name, int top, int left) {
-  Machine& m = g.m;
+int UnpackAndDrawImage(Machine& m, const std::string& tempDir, const std::string& container_name,
+                       int top, int left) {
   GameFile input;
   // Read and write where allowed, read only otherwise (a write-protected disk).
   const int open_error = OpenGameFile(m, container_name, kOpenReadWrite, input);
@@ -18,7 +18,7 @@ int UnpackAndDrawImage(Game& g, const std::string& container_name, int top, int 
 
   // Deleted by its destructor on every way out, also when the program ends inside LoadPcx.
   TempFile temp;
-  const int create_error = temp.Create(m, g.tempDir, "PICTURE.$$$");
+  const int create_error = temp.Create(m, tempDir, "PICTURE.$$$");
   if (create_error != kFileOk) return create_error;
 
   const int status = DecompressContainer(m, input, temp.file());

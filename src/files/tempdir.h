@@ -2,14 +2,16 @@
 #ifndef ZZ_FILES_TEMPDIR_H
 #define ZZ_FILES_TEMPDIR_H
 
+#include <string>
+
 namespace zz {
 
-struct Game;
+struct Machine;
 
-// Chooses g.tempDir once at start-up: the directory named by TEMP (or TMP), else the current
+// Chooses tempDir once at start-up: the directory named by TEMP (or TMP), else the current
 // directory, else "/tmp/"; each is tried by creating and deleting a probe file there. When none
 // can be written, prints why on the text screen and ends the program.
-void FindTempDir(Game& g);
+void FindTempDir(Machine& m, std::string& tempDir);
 
 }  // namespace zz
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/game.h"
 #include "platform/filesearch.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
@@ -43,15 +42,13 @@ const std::vector<std::string>& EffectNames(EffectGroup group) {
   }
 }
 
-std::string ChooseEffect(Game& g, EffectGroup group) {
+std::string ChooseEffect(RandomSequence& random, EffectGroup group) {
   const auto& names = EffectNames(group);
   const int n = static_cast<int>(names.size());
-  return names[static_cast<size_t>(std::clamp(RandomChoice(g, n), 1, n) - 1)];
+  return names[static_cast<size_t>(std::clamp(RandomChoice(random, n), 1, n) - 1)];
 }
 
-void InitSound(Game& g) {
-  Machine& m = g.m;
-  SoundState& s = g.sound;
+void InitSound(Machine& m, SoundState& s) {
   if (DetectSoundCard(m) != 0) {
     const std::string settings = m.host.GetEnv("BLASTER");
     if (settings.empty()) {
@@ -84,65 +81,65 @@ void InitSound(Game& g) {
   }
 }
 
-void UpdateMusic(Game& g) {
-  SoundState& s = g.sound;
-  if (s.musicOn == 0 || s.tuneCount <= 0 || MusicStatus(g.m) != 0) return;
-  StopMusic(g.m);
-  const int pick = std::clamp(RandomChoice(g, s.tuneCount), 1, s.tuneCount);
-  StartTune(g, s.tuneList[static_cast<size_t>(pick - 1)]);
+void UpdateMusic(Machine& m, SoundState& s, RandomSequence& random) {
+  if (s.musicOn == 0 || s.tuneCount <= 0 || MusicStatus(m) != 0) return;
+  StopMusic(m);
+  const int pick = std::clamp(RandomChoice(random, s.tuneCount), 1, s.tuneCount);
+  StartTune(m, s, s.tuneList[static_cast<size_t>(pick - 1)]);
 }
 
-void NextTune(Game& g) {
-  if (g.sound.musicOn != 0) StopMusic(g.m);
+void NextTune(Machine& m, const SoundState& s) {
+  if (s.musicOn != 0) StopMusic(m);
 }
 
-void StartTune(Game& g, const std::string& name) {
-  g.musicBuffer.assign(kMusicBufferBytes, 0);
-  PlayMusicFile(g.m, name, g.musicBuffer);
+void StartTune(Machine& m, SoundState& s, const std::string& name) {
+  s.musicBuffer.assign(kMusicBufferBytes, 0);
+  PlayMusicFile(m, name, s.musicBuffer);
 }
 
-void PlayBank(Game& g, int n) {
+void PlayBank(Machine& m, const SoundState& s, int n) {
   if (n < 1 || n > 3) return;
-  const BankSound& b = g.sound.bank[n - 1];
+  const BankSound& b = s.bank[n - 1];
   if (b.data.empty()) return;
-  g.m.host.LogEvent("bank " + std::to_string(n));
-  PlayBankSound(g.m, b.data, b.rate_hz, b.packing);
+  m.host.LogEvent("bank " + std::to_string(n));
+  PlayBankSound(m, b.data, b.rate_hz, b.packing);
 }
 
-void PlayClick(Game& g) {
-  if (g.sound.soundCard != 0) {
-    PlayBank(g, 1);
+void PlayClick(Machine& m, const SoundState& s) {
+  if (s.soundCard != 0) {
+    PlayBank(m, s, 1);
     return;
   }
-  for (int hz = 500; hz <= 1500; hz += 200) QueueTone(g.m, hz, 0.1);
+  for (int hz = 500; hz <= 1500; hz += 200) QueueTone(m, hz, 0.1);
 }
 
-void PlayMiss(Game& g) {
-  if (g.sound.soundCard != 0) {
-    PlayBank(g, 2);
+void PlayMiss(Machine& m, const SoundState& s) {
+  if (s.soundCard != 0) {
+    PlayBank(m, s, 2);
     return;
   }
-  for (int hz = 1500; hz >= 100; hz -= 10) QueueTone(g.m, hz, 0.1);
+  for (int hz = 1500; hz >= 100; hz -= 10) QueueTone(m, hz, 0.1);
 }
 
-void PlayHint(Game& g) {
-  if (g.sound.soundCard != 0) {
-    PlayBank(g, 3);
+void PlayHint(Machine& m, const SoundState& s) {
+  if (s.soundCard != 0) {
+    PlayBank(m, s, 3);
     return;
   }
   for (int i = 0; i < 10; ++i) {
-    QueueTone(g.m, 500, 1.5);
-    QueueTone(g.m, 1000, 1.5);
+    QueueTone(m, 500, 1.5);
+    QueueTone(m, 1000, 1.5);
   }
 }
 
-void PlayEffect(Game& g, EffectGroup group, bool pause) {
-  if (g.sound.soundCard == 0) return;
-  const std::string name = ChooseEffect(g, group);
-  const bool around = pause && g.sound.musicOn != 0;
-  if (around) PauseMusic(g.m);
-  PlayWaveFile(g.m, name);
-  if (around) ResumeMusic(g.m);
+void PlayEffect(Machine& m, const SoundState& s, RandomSequence& random, EffectGroup group,
+                bool pause) {
+  if (s.soundCard == 0) return;
+  const std::string name = ChooseEffect(random, group);
+  const bool around = pause && s.musicOn != 0;
+  if (around) PauseMusic(m);
+  PlayWaveFile(m, name);
+  if (around) ResumeMusic(m);
 }
 
 }  // namespace zz

@@ -20,6 +20,7 @@ struct SoundState {
   BankSound bank[3];                  // click, miss, hint
   std::vector<std::string> tuneList;  // at most 50 names
   int tuneCount = 0;
+  std::vector<uint8_t> musicBuffer;  // 65534 bytes: the tune being played, made afresh for each
 };
 
 }  // namespace zz

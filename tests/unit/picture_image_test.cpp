@@ -92,7 +92,7 @@ TEST_F(PictureImageTest, UnpacksDrawsAndLeavesNoTemporaryFile) {
   const std::vector<uint8_t> picture = Picture();
   Write("CAT.1", PackContainer(EncodePcx(536, 480, picture, {})));
   // Found without regard to letter case, as the game's names are.
-  EXPECT_EQ(UnpackAndDrawImage(g, dir + "/cat.1", 0, 13), kContainerOk);
+  EXPECT_EQ(UnpackAndDrawImage(g.m, g.tempDir, dir + "/cat.1", 0, 13), kContainerOk);
   int wrong = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
@@ -104,7 +104,7 @@ TEST_F(PictureImageTest, UnpacksDrawsAndLeavesNoTemporaryFile) {
 TEST_F(PictureImageTest, ReadOnlyContainerStillUnpacks) {
   Write("RO.1", PackContainer(EncodePcx(8, 1, Bytes(8, 0), {})));
   ::chmod((dir + "/RO.1").c_str(), 0444);
-  EXPECT_EQ(UnpackAndDrawImage(g, dir + "/RO.1", 130, 18), kContainerOk);
+  EXPECT_EQ(UnpackAndDrawImage(g.m, g.tempDir, dir + "/RO.1", 130, 18), kContainerOk);
   EXPECT_EQ(Pixel(144, 130), 0);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PictureImageTest, FailuresDrawNothingAndLeaveNoFiles) {
   for (const Case& c :
        {Case{"MISSING.1", kContainerNotContainer}, Case{"nodir/MISSING.1", kContainerNotContainer},
         Case{"BAD.1", kContainerBadCheck}, Case{"JUNK.1", kContainerNotContainer}}) {
-    EXPECT_EQ(UnpackAndDrawImage(g, dir + "/" + c.name, 0, 13), c.status) << c.name;
+    EXPECT_EQ(UnpackAndDrawImage(g.m, g.tempDir, dir + "/" + c.name, 0, 13), c.status) << c.name;
     EXPECT_TRUE(AllWhite()) << c.name;
     EXPECT_TRUE(Entries(temp_dir).empty()) << c.name;
   }
@@ -132,7 +132,7 @@ TEST_F(PictureImageTest, FailuresDrawNothingAndLeaveNoFiles) {
 TEST_F(PictureImageTest, TemporaryDirectoryThatCannotBeWrittenGivesItsErrorNumber) {
   Write("CAT.1", PackContainer(EncodePcx(8, 1, Bytes(8, 0), {})));
   g.tempDir = dir + "/no-such-dir/";
-  EXPECT_NE(UnpackAndDrawImage(g, dir + "/CAT.1", 0, 13), kContainerOk);
+  EXPECT_NE(UnpackAndDrawImage(g.m, g.tempDir, dir + "/CAT.1", 0, 13), kContainerOk);
   EXPECT_TRUE(AllWhite());
 }
 
@@ -153,7 +153,7 @@ TEST_F(PictureImageTest, DiskThatFillsUpWhileUnpackingGivesDiskFull) {
   rlimit small = old_limit;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int status = UnpackAndDrawImage(g, dir + "/BIG.1", 0, 13);
+  const int status = UnpackAndDrawImage(g.m, g.tempDir, dir + "/BIG.1", 0, 13);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 

@@ -61,7 +61,7 @@ struct SoundFixture : ::testing::Test {
     host.record_audio = true;
     host.conditions.env["BLASTER"] = "A220 I7 D1";
     host.Attach(m);
-    g.random.seed(12345);
+    g.random.engine.seed(12345);
   }
   // The events of one kind, without their times.
   std::vector<std::string> Events(const std::string& kind) {
@@ -92,7 +92,7 @@ TEST_F(SoundFixture, SettingsStringGivesPortInterruptAndChannel) {
     h.conditions.env["BLASTER"] = c.blaster;
     Machine mm(h);
     Game gg(mm);
-    InitSound(gg);
+    InitSound(gg.m, gg.sound);
     EXPECT_NE(gg.sound.soundCard, 0) << c.blaster;
     EXPECT_EQ(mm.audio.card.port, c.port) << c.blaster;
     EXPECT_EQ(mm.audio.card.irq, c.irq) << c.blaster;
@@ -103,7 +103,7 @@ TEST_F(SoundFixture, SettingsStringGivesPortInterruptAndChannel) {
 
 TEST_F(SoundFixture, StartUpLoadsTheThreeBankSounds) {
   testing::WriteTextFile("DOTS.POW", ClickBank());
-  InitSound(g);
+  InitSound(g.m, g.sound);
   EXPECT_EQ(g.sound.bank[0].data.size(), 800u);
   EXPECT_EQ(g.sound.bank[0].rate_hz, 8000);
   EXPECT_TRUE(g.sound.bank[1].data.empty());
@@ -114,7 +114,7 @@ TEST_F(SoundFixture, MissingSettingsStringTellsThePlayerAndLeavesTheCardAlone) {
   host.conditions.env["BLASTER"] = "";
   host.AddStdinLine("whatever");
   testing::WriteTextFile("DOTS.POW", ClickBank());
-  InitSound(g);
+  InitSound(g.m, g.sound);
   EXPECT_EQ(host.text_lines(), (std::vector<std::string>{
                                    "SoundBlaster found but no BLASTER environment variable found!",
                                    "If you want to hear sound then please correct this problem.",
@@ -124,14 +124,14 @@ TEST_F(SoundFixture, MissingSettingsStringTellsThePlayerAndLeavesTheCardAlone) {
   EXPECT_EQ(g.sound.soundCard, 0);
   EXPECT_TRUE(g.sound.bank[0].data.empty());
   // From then on the game sounds as without a card: the speaker's rising click.
-  PlayClick(g);
+  PlayClick(g.m, g.sound);
   EXPECT_EQ(Events("tone").size(), 6u);
   EXPECT_TRUE(Events("bank").empty());
 }
 
 TEST_F(SoundFixture, MissingSettingsStringGoesOnWhenNoLineCanCome) {
   host.conditions.env["BLASTER"] = "";
-  InitSound(g);
+  InitSound(g.m, g.sound);
   ASSERT_EQ(host.text_lines().size(), 6u);
   EXPECT_EQ(host.text_lines()[5], "? ");
   EXPECT_EQ(g.sound.soundCard, 0);
@@ -139,10 +139,10 @@ TEST_F(SoundFixture, MissingSettingsStringGoesOnWhenNoLineCanCome) {
 
 TEST_F(SoundFixture, WithoutACardNothingIsSaidAndTheSpeakerIsHeard) {
   host.conditions.card = false;
-  InitSound(g);
+  InitSound(g.m, g.sound);
   EXPECT_TRUE(host.text_lines().empty());
   EXPECT_EQ(g.sound.soundCard, 0);
-  PlayClick(g);
+  PlayClick(g.m, g.sound);
   host.WaitUntil(100000);
   const auto runs = SoundingRuns(LeftChannel(host.audio_samples()));
   ASSERT_EQ(runs.size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(SoundFixture, TunesAndTheMusicDriver) {
     h.conditions.fm = c.fm;
     Machine mm(h);
     Game gg(mm);
-    InitSound(gg);
+    InitSound(gg.m, gg.sound);
     EXPECT_EQ(gg.sound.tuneCount, c.count) << c.files;
     EXPECT_EQ(static_cast<int>(gg.sound.tuneList.size()), c.count) << c.files;
     EXPECT_EQ(gg.sound.musicOn != 0, c.music) << c.files;
@@ -174,37 +174,37 @@ TEST_F(SoundFixture, TunesAndTheMusicDriver) {
 
 TEST_F(SoundFixture, TheMainLoopKeepsATuneGoingAndMPicksAnother) {
   testing::WriteTextFile("ONLY.CMF", Tune(48));  // half a second
-  InitSound(g);
+  InitSound(g.m, g.sound);
   ASSERT_NE(g.sound.musicOn, 0);
-  UpdateMusic(g);
+  UpdateMusic(g.m, g.sound, g.random);
   EXPECT_EQ(Events("music start"), std::vector<std::string>{"music start ONLY.CMF"});
-  UpdateMusic(g);  // still playing: nothing
+  UpdateMusic(g.m, g.sound, g.random);  // still playing: nothing
   EXPECT_EQ(Events("music start").size(), 1u);
-  EXPECT_EQ(g.musicBuffer.size(), 65534u);
+  EXPECT_EQ(g.sound.musicBuffer.size(), 65534u);
   host.WaitUntil(2000000);  // the tune ends by itself
-  UpdateMusic(g);
+  UpdateMusic(g.m, g.sound, g.random);
   EXPECT_EQ(Events("music start").size(), 2u);
-  NextTune(g);
-  UpdateMusic(g);
+  NextTune(g.m, g.sound);
+  UpdateMusic(g.m, g.sound, g.random);
   EXPECT_EQ(Events("music start"), std::vector<std::string>(3, "music start ONLY.CMF"));
 }
 
 TEST_F(SoundFixture, WithoutTunesMusicStaysOffAndMDoesNothing) {
-  InitSound(g);
+  InitSound(g.m, g.sound);
   EXPECT_EQ(g.sound.musicOn, 0);
-  NextTune(g);
-  UpdateMusic(g);
+  NextTune(g.m, g.sound);
+  UpdateMusic(g.m, g.sound, g.random);
   EXPECT_TRUE(Events("music").empty());
 }
 
 TEST_F(SoundFixture, BankSoundsAreHeardAndLoggedAndAnEmptyOneIsSilent) {
   testing::WriteTextFile("DOTS.POW", ClickBank());
-  InitSound(g);
-  PlayClick(g);
+  InitSound(g.m, g.sound);
+  PlayClick(g.m, g.sound);
   host.WaitUntil(300000);
-  PlayMiss(g);  // bank sound 2 is empty
+  PlayMiss(g.m, g.sound);  // bank sound 2 is empty
   host.WaitUntil(600000);
-  PlayHint(g);
+  PlayHint(g.m, g.sound);
   host.WaitUntil(900000);
   EXPECT_EQ(Events("bank"), (std::vector<std::string>{"bank 1", "bank 3"}));
   EXPECT_TRUE(Events("tone").empty());
@@ -215,8 +215,8 @@ TEST_F(SoundFixture, BankSoundsAreHeardAndLoggedAndAnEmptyOneIsSilent) {
 
 TEST_F(SoundFixture, SpeakerMissRunsDownAndHoldsTheGameOnlyWhileTheQueueIsFull) {
   host.conditions.card = false;
-  InitSound(g);
-  PlayMiss(g);
+  InitSound(g.m, g.sound);
+  PlayMiss(g.m, g.sound);
   const auto tones = Events("tone");
   ASSERT_EQ(tones.size(), 141u);
   EXPECT_EQ(tones.front(), "tone 1500 0.1");
@@ -228,8 +228,8 @@ TEST_F(SoundFixture, SpeakerMissRunsDownAndHoldsTheGameOnlyWhileTheQueueIsFull) 
 
 TEST_F(SoundFixture, SpeakerHintAlternatesTwentyTones) {
   host.conditions.card = false;
-  InitSound(g);
-  PlayHint(g);
+  InitSound(g.m, g.sound);
+  PlayHint(g.m, g.sound);
   const auto tones = Events("tone");
   ASSERT_EQ(tones.size(), 20u);
   for (size_t i = 0; i < tones.size(); ++i) {
@@ -239,13 +239,13 @@ TEST_F(SoundFixture, SpeakerHintAlternatesTwentyTones) {
 }
 
 TEST_F(SoundFixture, EffectsAreChosenEvenlyFromTheirGroup) {
-  InitSound(g);
+  InitSound(g.m, g.sound);
   for (const std::string& name : EffectNames(EffectGroup::kCelebration)) {
     testing::WriteTextFile(name + ".wav", WaveFile(110));
   }
   std::map<std::string, int> seen;
   for (int i = 0; i < 400; ++i) {
-    PlayEffect(g, EffectGroup::kCelebration, false);
+    PlayEffect(g.m, g.sound, g.random, EffectGroup::kCelebration, false);
   }
   for (const std::string& event : Events("wav")) ++seen[event];
   ASSERT_EQ(seen.size(), 4u);
@@ -260,7 +260,7 @@ TEST_F(SoundFixture, EffectsAreChosenEvenlyFromTheirGroup) {
   for (const auto& [group, names] : groups) {
     EXPECT_EQ(EffectNames(group), names);
     std::map<std::string, int> picks;
-    for (int i = 0; i < 200; ++i) ++picks[ChooseEffect(g, group)];
+    for (int i = 0; i < 200; ++i) ++picks[ChooseEffect(g.random, group)];
     EXPECT_EQ(picks.size(), names.size());
   }
 }
@@ -270,10 +270,10 @@ TEST_F(SoundFixture, ThePauseSwitchPausesTheMusicAroundTheEffect) {
   for (const std::string& name : EffectNames(EffectGroup::kPictureDialog)) {
     testing::WriteTextFile(name + ".WAV", WaveFile(1103));
   }
-  InitSound(g);
-  UpdateMusic(g);
-  PlayEffect(g, EffectGroup::kPictureDialog, true);
-  PlayEffect(g, EffectGroup::kPictureDialog, false);
+  InitSound(g.m, g.sound);
+  UpdateMusic(g.m, g.sound, g.random);
+  PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, true);
+  PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, false);
   std::vector<std::string> order;
   for (const std::string& line : host.log()) {
     const std::string event = line.substr(line.find(' ') + 1);
@@ -288,8 +288,8 @@ TEST_F(SoundFixture, NoEffectWithoutTheCard) {
   for (const std::string& name : EffectNames(EffectGroup::kTitle)) {
     testing::WriteTextFile(name + ".WAV", WaveFile(1103));
   }
-  InitSound(g);
-  PlayEffect(g, EffectGroup::kTitle, false);
+  InitSound(g.m, g.sound);
+  PlayEffect(g.m, g.sound, g.random, EffectGroup::kTitle, false);
   EXPECT_TRUE(Events("wav").empty());
   EXPECT_TRUE(host.text_lines().empty());
 }

@@ -57,7 +57,7 @@ TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
     host.conditions.env["TEMP"] = c.temp_value;
     host.conditions.env["TMP"] = c.tmp_value;
     g.tempDir = "unset";
-    FindTempDir(g);
+    FindTempDir(g.m, g.tempDir);
     EXPECT_EQ(g.tempDir, c.expected) << c.temp_value << " | " << c.tmp_value;
     EXPECT_TRUE(EntriesOf(temp).empty());
     EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});  // no probe left behind
@@ -65,7 +65,7 @@ TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
 }
 
 TEST_F(TempDir, TwoEmptyVariablesTryTheRootFirst) {
-  FindTempDir(g);
+  FindTempDir(g.m, g.tempDir);
   // The root is usable only where the player may write there; otherwise the current directory.
   const bool root_writable = ::access("/", W_OK) == 0;
   EXPECT_EQ(g.tempDir, root_writable ? "/" : "");
@@ -77,7 +77,7 @@ TEST_F(TempDir, AReadOnlyCurrentDirectoryFallsBackToTmp) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const int status = testing::RunUnprivileged([this] {
     if (::access(".", W_OK) == 0) return 10;  // the directory must really be read-only
-    FindTempDir(g);
+    FindTempDir(g.m, g.tempDir);
     return g.tempDir == "/tmp/" ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
@@ -89,7 +89,7 @@ TEST_F(TempDir, AVanishedCurrentDirectoryFallsBackToTmp) {
   std::filesystem::create_directory(gone);
   std::filesystem::current_path(gone);
   std::filesystem::remove(gone);
-  FindTempDir(g);
+  FindTempDir(g.m, g.tempDir);
   EXPECT_EQ(g.tempDir, "/tmp/");
 }
 
@@ -103,7 +103,7 @@ TEST_F(TempDir, WhenNothingCanBeWrittenTheGameSaysSoAndEnds) {
     struct rlimit limit = {0, 0};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
     try {
-      FindTempDir(g);
+      FindTempDir(g.m, g.tempDir);
       return 1;
     } catch (const ProgramEnd&) {
     }
@@ -125,7 +125,7 @@ TEST_F(TempDir, PlantedFilesAndLinksAreLeftAlone) {
   WriteTextFile("TEMP.$$$", "keep me");
   host.conditions.env["TEMP"] = temp;
 
-  FindTempDir(g);
+  FindTempDir(g.m, g.tempDir);
   EXPECT_EQ(g.tempDir, temp + "/");
   EXPECT_EQ(ReadTextFile("victim"), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(temp + "/TEMP.$$$"));
@@ -133,7 +133,7 @@ TEST_F(TempDir, PlantedFilesAndLinksAreLeftAlone) {
   EXPECT_EQ(EntriesOf(temp), (std::vector<std::string>{"PICTURE.$$$", "TEMP.$$$"}));
 
   host.conditions.env["TEMP"] = temp + "/missing";
-  FindTempDir(g);
+  FindTempDir(g.m, g.tempDir);
   EXPECT_EQ(g.tempDir, "");
   EXPECT_EQ(ReadTextFile("TEMP.$$$"), "keep me");
   EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"TEMP.$$$", "t", "victim"}));
