@@ -9,20 +9,14 @@
 
 #include "platform/machine.h"
 #include "platform/random.h"
+#include "play/picture_file.h"
 #include "sound/sound_state.h"
 #include "ui/sprites.h"
 
 namespace zz {
 
 constexpr int kMaxPictures = 100;
-constexpr int kMaxDots = 100;
-
-struct Dot {
-  int x = 0;
-  int y = 0;
-  int labelX = 0;
-  int labelY = 0;
-};
+constexpr int kMaxDots = 100;  // the dot table: 99 dots and the end marker
 
 struct Game {
   explicit Game(Machine& machine) : m(machine) {}

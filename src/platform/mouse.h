@@ -39,6 +39,19 @@ void MouseReleases(Machine& m, int& count, int& x, int& y);
 // Adapter type (6 = VGA when a 640x480 16-colour surface can be had) and monochrome flag.
 void DetectAdapter(Machine& m, int& type, int& mono);
 
+// Keeps the pointer hidden for one drawing step (MouseHide now, MouseShow at the end of the
+// scope); hide and show nest in the driver.
+class PointerHidden {
+ public:
+  explicit PointerHidden(Machine& m) : m_(m) { MouseHide(m_); }
+  ~PointerHidden() { MouseShow(m_); }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+
+ private:
+  Machine& m_;
+};
+
 }  // namespace zz
 
 #endif  // ZZ_PLATFORM_MOUSE_H

@@ -16,18 +16,6 @@ constexpr int kWhite = 15;
 constexpr uint8_t kFullBlock = 219;
 constexpr int kTextColumns = 80;
 
-// Keeps the pointer hidden while a drawing step runs; hide and show nest in the driver.
-class PointerHidden {
- public:
-  explicit PointerHidden(Machine& m) : m_(m) { MouseHide(m_); }
-  ~PointerHidden() { MouseShow(m_); }
-  PointerHidden(const PointerHidden&) = delete;
-  PointerHidden& operator=(const PointerHidden&) = delete;
-
- private:
-  Machine& m_;
-};
-
 }  // namespace
 
 void DrawPanel(Machine& m, int x, int y, int w, int h) {

@@ -1,0 +1,38 @@
+// Picture files (stem.DOT): the dots of a picture in joining order, four numbers a dot, and the
+// start of a picture.
+#ifndef ZZ_PLAY_PICTURE_FILE_H
+#define ZZ_PLAY_PICTURE_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zz {
+
+struct Game;
+
+// The table has room for 99 dots and the end marker after the last one.
+constexpr int kMaxPictureDots = 99;
+
+struct Dot {
+  int x = 0;
+  int y = 0;
+  int labelX = 0;
+  int labelY = 0;
+};
+
+// The dots of a picture file's bytes, in file order: at most 99, only whole dots, and none from
+// a dot with x = -1 on (that is the table's end marker).
+std::vector<Dot> ReadPictureDots(const std::vector<uint8_t>& bytes);
+
+// The name of a picture's image: the picture file's name without its last three characters,
+// followed by suffix ("1" the start image, "2" the finished image).
+std::string PictureImageName(const std::string& pictureName, const std::string& suffix);
+
+// Wipes the picture area, shows the start image, reads the picture file into the dot table,
+// draws its dots and labels and puts the play at dot 1.
+void StartPicture(Game& g, const std::string& pictureName);
+
+}  // namespace zz
+
+#endif  // ZZ_PLAY_PICTURE_FILE_H
