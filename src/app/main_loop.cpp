@@ -5,7 +5,10 @@
 #include "app/tool_panel.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "play/picture_file.h"
+#include "play/play_screen.h"
 #include "sound/sound.h"
+#include "ui/picture_dialog.h"
 
 namespace zz {
 
@@ -25,6 +28,8 @@ void RunMainLoop(Game& g) {
       if (button >= 0) {
         DrawToolButtonPressed(g, button);
         pressed[button] = -1;
+      } else if (x > 100) {
+        PictureClick(g, x, y);
       }
     }
 
@@ -43,10 +48,19 @@ void RunMainLoop(Game& g) {
           quitRequested = -1;
           PlayClick(m, g.sound);
           break;
-        case kNewPictureButton:
+        case kNewPictureButton: {
+          PlayClick(m, g.sound);
+          const std::string name =
+              ChoosePicture(m, g.sound, g.random, g.sprites, g.pictureNames, g.saveUnder);
+          if (!name.empty()) StartPicture(g, name);
+          break;
+        }
         case kHintButton:
+          PlayClick(m, g.sound);
+          ShowNextDot(g);
+          break;
         case kPrintButton:
-          // Choosing, hinting and printing arrive with their own screens.
+          // Printing arrives with its own window.
           PlayClick(m, g.sound);
           break;
         case kLabelsButton:
@@ -58,13 +72,19 @@ void RunMainLoop(Game& g) {
       }
     }
 
+    // The picture joins itself one dot a pass. Only a picture in play has a due dot: the table
+    // of a finished or missing picture holds no dot to feed.
+    if (g.autoJoin && g.dotsInPlay) {
+      const Dot& due = g.dots[static_cast<size_t>(g.nextDot)];
+      PictureClick(g, due.x, due.y);
+    }
+
     std::string key = ReadKey(m);
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (key == "M") {
       NextTune(m, g.sound);
-    } else if (key == "A" && !g.colouringMode && g.dotsInPlay) {
-      // Joining by itself needs a picture whose dots are in play.
+    } else if (key == "A" && !g.colouringMode) {
       g.autoJoin = -1;
     }
 

@@ -15,11 +15,6 @@ namespace {
 
 constexpr size_t kChunkBytes = 16384;
 
-// A number written with a blank in front unless it is negative.
-std::string NumberText(int n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
-}
-
 // Pixel data read in large chunks, never more than remain in the file.
 class ChunkReader {
  public:

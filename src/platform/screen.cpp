@@ -507,6 +507,10 @@ std::string ReadKey(Machine& m) {
   return key;
 }
 
+std::string NumberText(int n) {
+  return (n < 0 ? "" : " ") + std::to_string(n);
+}
+
 std::string FormatField(const std::string& format, const std::string& text) {
   std::string out;
   bool filled = false;

@@ -80,6 +80,9 @@ std::string ReadKey(Machine& m);
 // cut or padded with blanks; other characters are copied. Output stops at a second field, which
 // has no text left for it.
 std::string FormatField(const std::string& format, const std::string& text);
+// The number-to-text form: decimal, with a minus sign when negative and a blank otherwise
+// (7 gives " 7").
+std::string NumberText(int n);
 
 // One character cell of graphics text at pixel (x, y) from the font of the given height (8, 14
 // or 16; any other height is taken as 16), in code page 437. With xor_mode the glyph's pixels are

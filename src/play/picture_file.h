@@ -29,6 +29,9 @@ std::vector<Dot> ReadPictureDots(const std::vector<uint8_t>& bytes);
 // followed by suffix ("1" the start image, "2" the finished image).
 std::string PictureImageName(const std::string& pictureName, const std::string& suffix);
 
+// The alert of an image that cannot be unpacked: "Error" and the status, "opening picture!".
+void ShowPictureError(Game& g, int status);
+
 // Wipes the picture area, shows the start image, reads the picture file into the dot table,
 // draws its dots and labels and puts the play at dot 1.
 void StartPicture(Game& g, const std::string& pictureName);

@@ -1,0 +1,46 @@
+#include "play/labels.h"
+
+#include "platform/screen.h"
+
+namespace zz {
+
+namespace {
+constexpr int kRomFontHeight = 14;
+}  // namespace
+
+void DrawDotLabel(Machine& m, const SpriteBank& sprites, int useLetters, int i, int lx, int ly) {
+  if (useLetters) {
+    // Two-digit numbers are wider than a letter, so the letters of later dots sit further in.
+    if (i >= 10) lx += 5;
+    DrawRomText(m, std::string(1, static_cast<char>(64 + i)), lx, ly, 1, 0);
+    return;
+  }
+  DrawNumberLabel(m, sprites, i, lx, ly);
+}
+
+void DrawNumberLabel(Machine& m, const SpriteBank& sprites, int n, int x, int y) {
+  std::string text = NumberText(n);
+  text.erase(0, text.find_first_not_of(' '));
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      PutImage(m, x, y, sprites.digitImages[static_cast<size_t>(c - '0')], PutMode::kAnd);
+    }
+    x += 8;
+  }
+}
+
+void DrawRomText(Machine& m, const std::string& text, int x, int y, int scale, int colour) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const int left = x + 8 * static_cast<int>(k) * scale;
+    const uint8_t* glyph = FontGlyph(kRomFontHeight, static_cast<uint8_t>(text[k]));
+    for (int row = 0; row < kRomFontHeight; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        if (!(glyph[row] & (0x80 >> col))) continue;
+        FillBox(m, left + scale * col, y + scale * row, left + scale * (col + 1) - 1,
+                y + scale * (row + 1) - 1, colour);
+      }
+    }
+  }
+}
+
+}  // namespace zz
