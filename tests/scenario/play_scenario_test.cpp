@@ -1,0 +1,393 @@
+// Playing a picture from the dialog to the colouring book, as a child plays it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scenario/play_run.h"
+#include "scenario/shows_image.h"
+#include "ui/sprites.h"
+
+namespace zz {
+namespace {
+
+using testing::At;
+using testing::ChooseFirstPicture;
+using testing::GameRun;
+using testing::GridDots;
+using testing::kPictureReadyMs;
+using testing::Pixels;
+using testing::WritePicture;
+
+constexpr int64_t kReady = kPictureReadyMs;
+
+SpriteBank Sprites() {
+  SpriteBank bank;
+  FillSpriteBank(bank);
+  return bank;
+}
+
+// The events logged from at_ms on that start with prefix.
+std::vector<std::string> EventsFrom(const GameRun& run, int64_t at_ms, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : run.host.log()) {
+    const size_t space = line.find(' ');
+    if (std::stoll(line.substr(0, space)) < at_ms) continue;
+    if (line.compare(space + 1, prefix.size(), prefix) == 0) out.push_back(line.substr(space + 1));
+  }
+  return out;
+}
+
+int64_t FirstTimeOf(const GameRun& run, const std::string& prefix) {
+  for (const std::string& line : run.host.log()) {
+    const size_t space = line.find(' ');
+    if (line.compare(space + 1, prefix.size(), prefix) == 0) {
+      return std::stoll(line.substr(0, space));
+    }
+  }
+  return -1;
+}
+
+bool ShowsPalette(const Pixels& p) {
+  // The panel's grey face, the first button sunken (light grey border) with colour 1 inside.
+  return At(p, 110, 375) == 7 && At(p, 140, 400) == 1 && At(p, 600, 450) == 15 &&
+         At(p, 120, 377) == 7;
+}
+
+TEST(Play, StartingAPictureShowsItsStartImageAndItsLabelledDots) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(3);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  const size_t shot = run.ShotAt(kReady);
+  run.Run(kReady + 100);
+  const Pixels& p = run.shot(shot);
+  const SpriteBank sprites = Sprites();
+
+  EXPECT_EQ(At(p, 300, 345), 9);  // the start image's band
+  EXPECT_EQ(At(p, 600, 200), 15);
+  EXPECT_EQ(At(p, 102, 345), 15);  // left of the image the wiped area stays white
+  for (int i = 0; i < 3; ++i) {
+    const Dot& d = dots[static_cast<size_t>(i)];
+    EXPECT_EQ(At(p, d.x, d.y), 12) << i;
+    EXPECT_EQ(At(p, d.x + 3, d.y), 12) << i;
+    EXPECT_EQ(At(p, d.x + 4, d.y), 15) << i;
+    EXPECT_TRUE(testing::ShowsImage(p.data(), sprites.digitImages[static_cast<size_t>(i + 1)],
+                                    d.labelX, d.labelY))
+        << i;
+  }
+}
+
+struct HitCase {
+  const char* name;
+  int dx, dy;
+  bool joins;
+};
+
+class HitSquare : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HitSquare, OnlyClicksWithinThreePixelsOfTheDueDotJoinIt) {
+  const HitCase& c = GetParam();
+  GameRun run;
+  testing::AddBankSounds(run);
+  const std::vector<Dot> dots = GridDots(2);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, dots[0].x + c.dx, dots[0].y + c.dy);
+  const size_t shot = run.ShotAt(kReady + 200);
+  run.Run(kReady + 300);
+  EXPECT_EQ(At(run.shot(shot), dots[0].x, dots[0].y), c.joins ? 0 : 12);
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"),
+            std::vector<std::string>{c.joins ? "bank 1" : "bank 2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, HitSquare,
+                         ::testing::Values(HitCase{"ThreeRightThreeAbove", 3, -3, true},
+                                           HitCase{"ThreeLeftThreeBelow", -3, 3, true},
+                                           HitCase{"FourRight", 4, 0, false},
+                                           HitCase{"FourAbove", 0, -4, false},
+                                           HitCase{"FourLeftFourBelow", -4, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Play, DotsJoinOnlyInOrderWithALineFromTheDotBefore) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  const std::vector<Dot> dots = GridDots(3);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, dots[1].x, dots[1].y);  // dot 2 while dot 1 is due
+  const size_t wrong = run.ShotAt(kReady + 100);
+  run.Click(kReady + 200, dots[0].x, dots[0].y);
+  const size_t first = run.ShotAt(kReady + 300);
+  run.Click(kReady + 400, dots[1].x, dots[1].y);
+  const size_t second = run.ShotAt(kReady + 500);
+  run.Run(kReady + 600);
+
+  const int mid_x = (dots[0].x + dots[1].x) / 2;
+  const int mid_y = dots[0].y;
+  EXPECT_EQ(At(run.shot(wrong), dots[1].x, dots[1].y), 12);
+  EXPECT_EQ(At(run.shot(first), dots[0].x, dots[0].y), 0);
+  EXPECT_EQ(At(run.shot(first), mid_x, mid_y), 15) << "the first join draws no line";
+  EXPECT_EQ(At(run.shot(second), dots[1].x, dots[1].y), 0);
+  EXPECT_EQ(At(run.shot(second), mid_x, mid_y), 0) << "line from dot 1 to dot 2";
+  EXPECT_EQ(At(run.shot(second), dots[2].x, dots[2].y), 12);
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"),
+            (std::vector<std::string>{"bank 2", "bank 1", "bank 1"}));
+}
+
+TEST(Play, TheOnlyDotOfAOneDotPictureCompletesItIntoTheColouringBook) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(1);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, dots[0].x, dots[0].y);
+  const size_t done = run.ShotAt(kReady + 3000);
+  run.Run(kReady + 3100);
+  const Pixels& p = run.shot(done);
+  EXPECT_EQ(At(p, 200, 200), 0);   // the finished drawing's square
+  EXPECT_EQ(At(p, 300, 345), 15);  // it covers the start image
+  EXPECT_TRUE(ShowsPalette(p));
+  EXPECT_FALSE(run.Logged("alert"));
+}
+
+// The colouring book of a one-dot picture, with clicks given after completion.
+struct ColouringRun {
+  GameRun run;
+  explicit ColouringRun(const std::vector<std::pair<int, int>>& clicks) {
+    const std::vector<Dot> dots = GridDots(1);
+    WritePicture(run.dir(), "BALL", dots);
+    ChooseFirstPicture(run, 300);
+    run.Click(kReady, dots[0].x, dots[0].y);
+    int64_t at = kReady + 3000;
+    for (const auto& [x, y] : clicks) {
+      run.Click(at, x, y);
+      at += 200;
+    }
+    shot = run.ShotAt(at);
+    run.Run(at + 100);
+  }
+  const Pixels& screen() const { return run.shot(shot); }
+  size_t shot = 0;
+};
+
+TEST(Colouring, SwatchHitsChooseTheirColourAndFillsUseIt) {
+  struct Case {
+    int x, y;
+    int colour;  // filled into the inner square afterwards; 1 when the click chose nothing
+  };
+  for (const Case c : {Case{426, 400, 5}, Case{425, 400, 1}, Case{426, 450, 13}, Case{608, 465, 15},
+                       Case{609, 465, 1}, Case{500, 416, 1}}) {
+    ColouringRun r({{c.x, c.y}, {300, 200}});
+    EXPECT_EQ(At(r.screen(), 300, 200), c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(At(r.screen(), 220, 120), 15) << "the fill stays inside its square";
+  }
+}
+
+TEST(Colouring, TheChosenSwatchIsShownSunkenAndRedrawnOneRowLower) {
+  ColouringRun r({{426, 400}});
+  const Pixels& p = r.screen();
+  // Colour 5's button (420, 377) is sunken: light grey border, dark grey shade top left.
+  EXPECT_EQ(At(p, 420, 377), 7);
+  EXPECT_EQ(At(p, 421, 378), 8);
+  EXPECT_EQ(At(p, 426, 383), 0);  // the redrawn swatch's outline starts at y 383
+  EXPECT_EQ(At(p, 430, 382), 7);
+  // The first button is raised again with its swatch redrawn from y 383.
+  EXPECT_EQ(At(p, 120, 377), 8);
+  EXPECT_EQ(At(p, 130, 383), 0);
+  EXPECT_EQ(At(p, 140, 400), 1);
+}
+
+TEST(Colouring, FillsReachTheAreaAboveThePaletteOnly) {
+  ColouringRun above({{150, 367}});
+  EXPECT_EQ(At(above.screen(), 150, 20), 1);
+  EXPECT_EQ(At(above.screen(), 101, 300), 1) << "the strip left of the image fills too";
+  EXPECT_EQ(At(above.screen(), 90, 300), 7) << "the tool panel's border stops it";
+  EXPECT_EQ(At(above.screen(), 300, 200), 15) << "the squares' lines stop it";
+  EXPECT_TRUE(ShowsPalette(above.screen()));
+
+  ColouringRun on({{150, 368}, {110, 470}});
+  EXPECT_EQ(At(on.screen(), 150, 20), 15);
+  EXPECT_TRUE(ShowsPalette(on.screen()));
+}
+
+struct LabelCase {
+  const char* name;
+  int dots;
+  bool letters;
+};
+
+class LetterLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LetterLabels, PicturesOfMoreThan26DotsSwitchToNumbers) {
+  const LabelCase& c = GetParam();
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(c.dots);
+  WritePicture(run.dir(), "BALL", dots);
+  run.Click(200, 48, 230);  // the labels button: letters
+  ChooseFirstPicture(run, 400);
+  const size_t shot = run.ShotAt(kReady);
+  run.Run(kReady + 100);
+  const Pixels& p = run.shot(shot);
+  const SpriteBank sprites = Sprites();
+
+  // Dot 10 shows J five pixels in, or the digits 1 and 0 at its label's corner.
+  const Dot& d = dots[9];
+  const uint8_t* j = FontGlyph(14, 'J');
+  bool shows_j = true;
+  for (int row = 0; row < 14; ++row)
+    for (int col = 0; col < 8; ++col)
+      if (At(p, d.labelX + 5 + col, d.labelY + row) != ((j[row] & (0x80 >> col)) ? 0 : 15))
+        shows_j = false;
+  EXPECT_EQ(shows_j, c.letters);
+  EXPECT_EQ(testing::ShowsImage(p.data(), sprites.digitImages[1], d.labelX, d.labelY), !c.letters);
+  if (c.letters) {
+    EXPECT_TRUE(testing::ShowsImage(p.data(), sprites.iconLetters, 34, 215));
+  } else {
+    EXPECT_TRUE(testing::ShowsImage(p.data(), sprites.iconNumbers, 35, 215));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LetterLabels,
+                         ::testing::Values(LabelCase{"TwentySixKeepLetters", 26, true},
+                                           LabelCase{"TwentySevenGetNumbers", 27, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutoJoin, NinetyNineDotsJoinThemselvesOneDotAPassAndComplete) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  const std::vector<Dot> dots = GridDots(99);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.host.ScheduleKey(kReady * 1000, "a");
+  const size_t done = run.ShotAt(kReady + 5000);
+  run.Click(kReady + 5100, 300, 200);  // colouring now: fills, joins nothing
+  const size_t filled = run.ShotAt(kReady + 5300);
+  run.Run(kReady + 5400);
+
+  std::vector<int64_t> joins;
+  for (int64_t t : run.TimesOf("bank 1")) {
+    if (t >= kReady) joins.push_back(t);
+  }
+  ASSERT_EQ(joins.size(), 99u);
+  EXPECT_TRUE(std::adjacent_find(joins.begin(), joins.end()) == joins.end())
+      << "each pass joins one dot";
+  EXPECT_TRUE(ShowsPalette(run.shot(done)));
+  EXPECT_EQ(At(run.shot(filled), 300, 200), 1);
+}
+
+TEST(AutoJoin, KeyAPressedBeforeAnyPictureJoinsTheNextPictureByItself) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(5);
+  WritePicture(run.dir(), "BALL", dots);
+  run.host.ScheduleKey(200 * 1000, "A");
+  ChooseFirstPicture(run, 300);
+  const size_t done = run.ShotAt(kReady + 3000);
+  run.Run(kReady + 3100);
+  EXPECT_TRUE(ShowsPalette(run.shot(done)));
+}
+
+TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  const std::vector<Dot> dots = GridDots(3);
+  WritePicture(run.dir(), "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, 48, 122);
+  const size_t flash = run.ShotAt(kReady + 60);
+  const size_t after = run.ShotAt(kReady + 3000);
+  run.Click(kReady + 3100, dots[0].x, dots[0].y);
+  run.Run(kReady + 3300);
+
+  const Dot& d = dots[0];
+  EXPECT_EQ(At(run.shot(flash), d.x, d.y), 15);
+  EXPECT_EQ(At(run.shot(flash), d.x + 3, d.y), 0);
+  EXPECT_EQ(At(run.shot(after), d.x, d.y), 12);
+  EXPECT_EQ(At(run.shot(after), d.x + 3, d.y), 12);
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"),
+            (std::vector<std::string>{"bank 1", "bank 3", "bank 1"}));
+}
+
+TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  run.Click(300, 48, 122);
+  run.Click(600, 300, 200);  // a click on the empty area misses
+  run.Run(900);
+  EXPECT_EQ(EventsFrom(run, 0, "bank"), (std::vector<std::string>{"bank 1", "bank 2"}));
+}
+
+TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(2);
+  WritePicture(run.dir(), "BALL", dots, /*with_start=*/false);
+  ChooseFirstPicture(run, 300);
+  const size_t shot = run.ShotAt(kReady);
+  run.Run(kReady + 100);
+  EXPECT_EQ(At(run.shot(shot), 300, 345), 15);
+  EXPECT_EQ(At(run.shot(shot), dots[0].x, dots[0].y), 12);
+  EXPECT_FALSE(run.Logged("alert"));
+}
+
+TEST(PictureImages, AStartImageWithAWrongCheckIsNotShownAndTheDotsComeAllTheSame) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(2);
+  WritePicture(run.dir(), "BALL", dots);
+  std::vector<uint8_t> broken = testing::StartImage().Packed();
+  broken[14] ^= 0xFF;
+  testing::WriteBytes(run.dir() / "BALL.1", broken);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady - 2000, 318, 278);  // the alert's "Oops"
+  const size_t shot = run.ShotAt(kReady);
+  run.Run(kReady + 100);
+  EXPECT_EQ(EventsFrom(run, 0, "alert"),
+            std::vector<std::string>{"alert Error  1051 while / opening picture!"});
+  EXPECT_EQ(At(run.shot(shot), 300, 345), 15);
+  EXPECT_EQ(At(run.shot(shot), dots[0].x, dots[0].y), 12);
+}
+
+TEST(PictureImages, AMissingFinishedImageAlertsAfterTheCelebrationAndBeforeThePalette) {
+  GameRun run;
+  run.host.conditions.card = false;  // the celebration is a speaker jingle, logged tone by tone
+  const std::vector<Dot> dots = GridDots(1);
+  WritePicture(run.dir(), "BALL", dots, true, /*with_finished=*/false);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, dots[0].x, dots[0].y);
+  const size_t during = run.ShotAt(kReady + 3000);
+  run.Click(kReady + 3100, 318, 278);
+  const size_t after = run.ShotAt(kReady + 3300);
+  run.Run(kReady + 3400);
+
+  EXPECT_EQ(EventsFrom(run, kReady, "alert"),
+            std::vector<std::string>{"alert Error  1011 while / opening picture!"});
+  const int64_t alert_at = FirstTimeOf(run, "alert");
+  std::vector<int64_t> tones;
+  for (const std::string& line : run.host.log()) {
+    const size_t space = line.find(' ');
+    const int64_t t = std::stoll(line.substr(0, space));
+    if (t >= kReady && t < alert_at && line.compare(space + 1, 5, "tone ") == 0) tones.push_back(t);
+  }
+  EXPECT_GT(tones.size(), 6u) << "the click and the celebration come before the alert";
+  EXPECT_FALSE(ShowsPalette(run.shot(during)));
+  EXPECT_EQ(At(run.shot(during), dots[0].x, dots[0].y), 0) << "the joined dot stays";
+  EXPECT_TRUE(ShowsPalette(run.shot(after)));
+}
+
+TEST(PictureFiles, AFileWithoutAWholeDotLeavesNoPictureInPlay) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  testing::WriteText(run.dir() / "EMPTY.DOT", "12,34\r\n");
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady - 2000, 318, 278);  // "Oops"
+  run.host.ScheduleKey(kReady * 1000, "a");
+  run.Click(kReady + 200, 12 + 0, 34);  // not in the area: nothing
+  run.Click(kReady + 400, 300, 300);
+  run.Click(kReady + 600, 48, 122);  // hint: nothing to show
+  run.Run(kReady + 900);
+  EXPECT_EQ(EventsFrom(run, 0, "alert"),
+            std::vector<std::string>{"alert This picture has / no dots to join!"});
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"), (std::vector<std::string>{"bank 2", "bank 1"}));
+}
+
+}  // namespace
+}  // namespace zz
