@@ -37,6 +37,7 @@ std::string Extended(int scan_code) {
 
 SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
+  latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
 }
 
 SdlHost::~SdlHost() {
@@ -173,6 +174,15 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       m.y = e.button.y;
       ClipToSurface(m.x, m.y);
       mouse_events_.push_back(m);
+      if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {
+        press_waiting_ = true;
+        press_handled_us_ = NowMicros();
+        press_queued_us_ =
+            1000 * static_cast<int64_t>(static_cast<Uint32>(SDL_GetTicks() - e.button.timestamp));
+        press_version_ = machine_->screen.version;
+        press_x_ = m.x;
+        press_y_ = m.y;
+      }
       break;
     }
     case SDL_KEYDOWN:
@@ -279,6 +289,17 @@ void SdlHost::PresentIfDue() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  NotePresented();
+}
+
+void SdlHost::NotePresented() {
+  if (!press_waiting_ || presented_version_ == press_version_) return;
+  press_waiting_ = false;
+  std::FILE* f = std::fopen(latency_log_.c_str(), "a");
+  if (f == nullptr) return;
+  const int64_t us = press_queued_us_ + NowMicros() - press_handled_us_;
+  std::fprintf(f, "press %d %d presented after %.1f ms\n", press_x_, press_y_, us / 1000.0);
+  std::fclose(f);
 }
 
 int SdlHost::MillisUntilPresent(int cap) {

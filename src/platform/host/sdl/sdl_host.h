@@ -103,6 +103,16 @@ class SdlHost : public Host {
 
   bool printer_tried_ = false;
   int printer_fd_ = -1;
+
+  // Click-to-screen times, written to the file ZIGZAGGO_LATENCY_LOG names (for measuring).
+  std::string latency_log_;
+  bool press_waiting_ = false;  // a press whose drawing has not been presented yet
+  int64_t press_handled_us_ = 0;
+  int64_t press_queued_us_ = 0;  // how long the press waited in SDL's queue before it was taken
+  uint64_t press_version_ = 0;
+  int press_x_ = 0;
+  int press_y_ = 0;
+  void NotePresented();
 };
 
 }  // namespace zz
