@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -190,21 +191,81 @@ TEST_F(WipeFixture, TheWipeColourIsAnyButWhiteAndShowsWhileTheWipeRuns) {
   EXPECT_GT(colours[0], 0);
 }
 
-TEST_F(WipeFixture, RowsAndSquaresAppearInTurn) {
-  const int c = 5;
-  // Pattern 1 halfway: rows 0 to 239 drawn, the rest as they were.
-  int64_t start = host.NowMicros();
-  std::vector<int> mid;
-  host.ScheduleAction(start + static_cast<int64_t>(239.5 * DelayMicros(1)), [&] {
-    mid = {NotColour(c, 100, 0, 639, 239), NotColour(kPrefill, 100, 240, 639, 479)};
+TEST_F(WipeFixture, RowsColumnsAndFramesAppearInTheirOrder) {
+  // For each pattern, pixels that its d-th line delay shows drawn for the first time.
+  struct Probe {
+    int delay;
+    int x, y;
+  };
+  struct Case {
+    int k;
+    std::vector<Probe> probes;
+  };
+  std::vector<Case> cases;
+  const auto add = [&](int k, const std::function<void(std::vector<Probe>&)>& fill) {
+    cases.push_back({k, {}});
+    fill(cases.back().probes);
+  };
+  add(1, [](auto& p) {
+    for (int y = 0; y <= 479; ++y) p.push_back({y, 100, y});
   });
-  RunWipePattern(m, g.sprites, 1, c);
-  EXPECT_EQ(mid, (std::vector<int>{0, 0}));
-  EXPECT_EQ(NotColour(c, 100, 0, 639, 479), 0);
+  add(2, [](auto& p) {
+    for (int y = 0; y <= 479; ++y) p.push_back({479 - y, 639, y});
+  });
+  add(3, [](auto& p) {
+    for (int x = 100; x <= 639; ++x) p.push_back({x - 100, x, 479});
+  });
+  add(4, [](auto& p) {
+    for (int x = 100; x <= 639; ++x) p.push_back({639 - x, x, 0});
+  });
+  // Every sixth row, six times from the top; then alternately from the bottom and the top.
+  add(5, [](auto& p) {
+    for (int r = 0; r < 6; ++r)
+      for (int y = r; y <= 479; y += 6) p.push_back({static_cast<int>(p.size()), 370, y});
+  });
+  add(6, [](auto& p) {
+    const int residues[6] = {5, 0, 3, 2, 1, 4};
+    for (int i = 0; i < 6; ++i)
+      for (int n = 0; n < 80; ++n) {
+        const int y = i % 2 == 0 ? 474 - 6 * n + residues[i] : 6 * n + residues[i];
+        p.push_back({static_cast<int>(p.size()), 370, y});
+      }
+  });
+  // Outline i by its top left corner (the two innermost outlines overlap).
+  add(8, [](auto& p) {
+    for (int i = 0; i < 240; ++i) p.push_back({i, 100 + i, i});
+  });
+  add(9, [](auto& p) {
+    for (int i = 0; i < 240; ++i) p.push_back({240 - i, 100 + i, i});
+  });
 
-  // Pattern 14 after its first pass: every other square.
-  FillBox(m, 100, 0, 639, 479, kPrefill);
-  start = host.NowMicros();
+  const int c = 12;
+  for (const Case& cs : cases) {
+    FillBox(m, 100, 0, 639, 479, kPrefill);
+    const double d = DelayMicros(kDelays[static_cast<size_t>(cs.k)].n);
+    const int64_t start = host.NowMicros();
+    std::vector<int> first(cs.probes.size(), -1);
+    for (int delay = 0; delay < kDelays[static_cast<size_t>(cs.k)].count; ++delay) {
+      host.ScheduleAction(start + static_cast<int64_t>((delay + 0.5) * d), [&, delay] {
+        for (size_t i = 0; i < cs.probes.size(); ++i)
+          if (first[i] < 0 && ReadPixel(m, cs.probes[i].x, cs.probes[i].y) == c) first[i] = delay;
+      });
+    }
+    RunWipePattern(m, g.sprites, cs.k, c);
+    int wrong = 0;
+    for (size_t i = 0; i < cs.probes.size(); ++i) {
+      if (first[i] != cs.probes[i].delay && ++wrong <= 3) {
+        ADD_FAILURE() << "pattern " << cs.k << ": (" << cs.probes[i].x << "," << cs.probes[i].y
+                      << ") appeared at delay " << first[i] << ", not " << cs.probes[i].delay;
+      }
+    }
+  }
+}
+
+TEST_F(WipeFixture, TheChequerBoardFillsEveryOtherSquareFirst) {
+  const int c = 5;
+  // After the first pass, halfway through its last delay: every other square.
+  const int64_t start = host.NowMicros();
   int wrong = -1;
   host.ScheduleAction(start + static_cast<int64_t>(47.5 * DelayMicros(10)), [&] {
     wrong = 0;
@@ -221,15 +282,24 @@ TEST_F(WipeFixture, RowsAndSquaresAppearInTurn) {
 
 TEST_F(WipeFixture, TheWalkingFigureStepsAlongItsStripes) {
   const int c = 2;
-  HeadlessHost frame_host;
-  Machine frames(frame_host);
-  for (int s = 0; s < 4; ++s)
-    PutImage(frames, 30 * s, 0, g.sprites.walkingFigure[s], PutMode::kCopy);
   const int foot_x[4] = {16, 26, 29, 32};
   const int foot_y[4] = {255, 253, 252, 252};
+  // What the strip from the stripe's right edge to the figure's right edge should show in
+  // sub-step s of the first step: the place of the previous frame wiped white (nothing yet
+  // before the first frame), frame s + 1 in copy mode, and the black leg line from the stripe
+  // to the foot.
+  HeadlessHost expected_host;
+  Machine expected(expected_host);
+  const int x = 101;
+  const auto expect_strip = [&](int s) {
+    const int o = 3 * s;
+    FillBox(expected, x + o + 4, 228, x + o + 32, 271, s == 0 ? kPrefill : 15);
+    PutImage(expected, x + 10 + o, 228, g.sprites.walkingFigure[static_cast<size_t>(s)],
+             PutMode::kCopy);
+    DrawLine(expected, x + o, 253, x + foot_x[s], foot_y[s], 0);
+  };
 
   const int64_t start = host.NowMicros();
-  const int x = 101;  // the first step
   std::vector<std::string> faults;
   for (int s = 0; s < 4; ++s) {
     host.ScheduleAction(start + static_cast<int64_t>((s + 0.5) * DelayMicros(100)), [&, s] {
@@ -237,29 +307,16 @@ TEST_F(WipeFixture, TheWalkingFigureStepsAlongItsStripes) {
       const auto fault = [&](const std::string& what) {
         faults.push_back("sub-step " + std::to_string(s) + ": " + what);
       };
-      // The frame in copy mode, crossed only by the black leg line.
-      int legs = 0;
-      for (int r = 0; r < kFigureHeight; ++r)
-        for (int col = 0; col < kFigureWidth; ++col) {
-          const int got = ReadPixel(m, x + 10 + o + col, 228 + r);
-          if (got == 0 && ReadPixel(frames, 30 * s + col, r) != 0) ++legs;
-          if (got != 0 && got != ReadPixel(frames, 30 * s + col, r)) fault("frame pixel");
-        }
-      if (legs == 0) fault("no leg line over the figure");
+      expect_strip(s);
+      int wrong = 0;
+      for (int yy = 228; yy <= 271; ++yy)
+        for (int xx = x + o + 4; xx <= x + o + 32; ++xx)
+          wrong += ReadPixel(m, xx, yy) != ReadPixel(expected, xx, yy);
+      if (wrong != 0) fault(std::to_string(wrong) + " pixels of the figure's strip");
       if (ReadPixel(m, x + foot_x[s], foot_y[s]) != 0) fault("foot");
       if (NotColour(c, x + o, 0, x + o + 3, 479) != 0) fault("stripe");
       if (NotColour(kPrefill, x + o + 4, 0, x + o + 9, 227) != 0) fault("ahead of the stripe");
-      if (s > 0) {
-        // Behind the figure its previous place is wiped white, but for the leg line.
-        int white = 0;
-        for (int yy = 228; yy <= 271; ++yy)
-          for (int xx = x + o + 4; xx <= x + o + 9; ++xx) {
-            const int got = ReadPixel(m, xx, yy);
-            white += got == 15;
-            if (got != 15 && got != 0) fault("behind the figure");
-          }
-        if (white < 6 * 44 - 12) fault("not wiped behind");
-      }
+      if (NotColour(kPrefill, x + o + 33, 0, 639, 479) != 0) fault("ahead of the figure");
     });
   }
   RunWipePattern(m, g.sprites, 7, c);
