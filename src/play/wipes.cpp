@@ -1,0 +1,251 @@
+#include "play/wipes.h"
+
+#include <cmath>
+
+#include "app/game.h"
+#include "platform/mouse.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+
+namespace zz {
+
+namespace {
+
+// The picture area, right of the tool panel.
+constexpr int kAreaLeft = 100;
+constexpr int kAreaRight = 639;
+constexpr int kAreaBottom = 479;
+
+// Where a radial sweep's end point is, and which way along the area's edge it walks.
+struct SweepPoint {
+  int px;
+  int py;
+  int direction;  // 1 right along the top, 2 down the right, 3 left along the bottom, 4 up the left
+};
+
+constexpr int kCentreX = 370;
+constexpr int kCentreY = 240;
+
+// Rows top to bottom (k 1) or bottom to top (k 2), one line wait between rows.
+void RowsInTurn(Machine& m, int c, bool upwards) {
+  for (int i = 0; i <= kAreaBottom; ++i) {
+    const int y = upwards ? kAreaBottom - i : i;
+    DrawLine(m, kAreaLeft, y, kAreaRight, y, c);
+    LineDelay(m, 1);
+  }
+}
+
+// Columns left to right (k 3) or right to left (k 4).
+void ColumnsInTurn(Machine& m, int c, bool leftwards) {
+  for (int i = 0; i <= kAreaRight - kAreaLeft; ++i) {
+    const int x = leftwards ? kAreaRight - i : kAreaLeft + i;
+    DrawLine(m, x, 0, x, kAreaBottom, c);
+    LineDelay(m, 1);
+  }
+}
+
+void AreaRow(Machine& m, int y, int c) {
+  DrawLine(m, kAreaLeft, y, kAreaRight, y, c);
+  LineDelay(m, 5);
+}
+
+// Six sweeps of every sixth row, each from the top.
+void Blinds(Machine& m, int c) {
+  for (int j = 0; j <= 5; ++j)
+    for (int y = j; y <= kAreaBottom; y += 6) AreaRow(m, y, c);
+}
+
+// Every sixth row, alternately from the bottom and from the top: the rows with y mod 6 = 5, 0,
+// 3, 2, 1 and 4 in that order.
+void AlternateBlinds(Machine& m, int c) {
+  for (int j = 0; j <= 4; j += 2) {
+    for (int y = kAreaBottom - j; y >= 5 - j; y -= 6) AreaRow(m, y, c);
+    for (int y = j; y <= 474 + j; y += 6) AreaRow(m, y, c);
+  }
+}
+
+// The walking figure strolls from left to right, three pixels a step, leaving stripes of
+// colour behind it; its legs are a black line from the stripe to its feet.
+void WalkingFigure(Machine& m, const SpriteBank& sprites, int c) {
+  static constexpr int kFootX[kFigureFrames] = {16, 26, 29, 32};
+  static constexpr int kFootY[kFigureFrames] = {255, 253, 252, 252};
+  constexpr int kFigureTop = 228;
+  for (int x = 101; x <= 593; x += 12) {
+    for (int s = 0; s < kFigureFrames; ++s) {
+      const int o = 3 * s;
+      PutImage(m, x + 10 + o, kFigureTop, sprites.walkingFigure[static_cast<size_t>(s)],
+               PutMode::kCopy);
+      DrawLine(m, x + o, 253, x + kFootX[s], kFootY[s], 0);
+      FillBox(m, x + o, 0, x + o + 3, kAreaBottom, c);
+      LineDelay(m, 100);
+      // Wipes the figure off behind its next position.
+      FillBox(m, x + 4 + o, kFigureTop, x + 12 + o, 271, 15);
+    }
+  }
+  // The figure has walked out; the last stripes close the area up to its right edge.
+  for (int x = 602; x <= 638; x += 3) {
+    FillBox(m, x, 0, x + 3, kAreaBottom, c);
+    LineDelay(m, 100);
+  }
+}
+
+// Rectangle outlines from the area's edge inwards (k 8) or from its middle outwards (k 9).
+void Frames(Machine& m, int c, bool outwards) {
+  for (int step = 0; step <= 240; ++step) {
+    const int i = outwards ? 240 - step : step;
+    DrawBox(m, kAreaLeft + i, i, kAreaRight - i, kAreaBottom - i, c);
+    LineDelay(m, 1);
+  }
+}
+
+// One step of a radial sweep's end point along the area's edge, `stride` pixels at a time.
+// `right`, `bottom` and `left` are where it turns; it stops (returns false) on reaching
+// `stop_y` on the way up.
+bool NextSweepPoint(SweepPoint& p, int stride, int right, int bottom, int left, int stop_y) {
+  switch (p.direction) {
+    case 1:
+      p.px += stride;
+      if (p.px >= right) p.direction = 2;
+      return true;
+    case 2:
+      p.py += stride;
+      if (p.py >= bottom) p.direction = 3;
+      return true;
+    case 3:
+      p.px -= stride;
+      if (p.px <= left) p.direction = 4;
+      return true;
+    default:
+      p.py -= stride;
+      return p.py > stop_y;
+  }
+}
+
+// Lines from the middle of the area to every point of its edge, clockwise from the top left.
+void RadialSweep(Machine& m, int c) {
+  SweepPoint p{kAreaLeft, 0, 1};
+  do {
+    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+  } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, kAreaLeft, 0));
+}
+
+// The same sweep, first quickly with every other point (its turn at the bottom lies one row
+// below the screen), then with every point.
+void TwoPassRadialSweep(Machine& m, int c) {
+  SweepPoint p{101, 0, 1};
+  do {
+    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+  } while (NextSweepPoint(p, 2, kAreaRight, 480, 101, 0));
+  p = SweepPoint{101, 0, 1};
+  do {
+    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+  } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, 101, 1));
+}
+
+// Five passes of dashed rows, each starting a pixel further right, so that together they cover
+// every pixel although each dashes only half of the row.
+void DashedRows(Machine& m, int c) {
+  for (int j = 1; j <= 5; ++j)
+    for (int y = 0; y <= kAreaBottom; ++y) DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
+}
+
+// Rows close in from the top and the bottom, then columns from the left and the right.
+void ClosingIn(Machine& m, int c) {
+  for (int i = 0; i <= 240; ++i) {
+    DrawLine(m, kAreaLeft + i, i, kAreaRight - i, i, c);
+    DrawLine(m, kAreaRight - i, kAreaBottom - i, kAreaLeft + i, kAreaBottom - i, c);
+    LineDelay(m, 1);
+  }
+  for (int i = 0; i <= 270; ++i) {
+    DrawLine(m, kAreaLeft + i, i, kAreaLeft + i, kAreaBottom - i, c);
+    DrawLine(m, kAreaRight - i, i, kAreaRight - i, kAreaBottom - i, c);
+    LineDelay(m, 1);
+  }
+}
+
+// A chequer board of 10 x 10 squares: every other square in the first pass, the rest in the
+// second.
+void Chequers(Machine& m, int c) {
+  int a = 100;
+  int b = 110;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int y = 0; y <= kAreaBottom; y += 20) {
+      for (int x = a; x <= kAreaRight; x += 20) FillBox(m, x, y, x + 9, y + 9, c);
+      LineDelay(m, 10);
+      for (int x = b; x <= kAreaRight; x += 20) FillBox(m, x, y + 10, x + 9, y + 19, c);
+      LineDelay(m, 10);
+    }
+    const int t = a;
+    a = b;
+    b = t;
+  }
+}
+
+}  // namespace
+
+void RunWipePattern(Machine& m, const SpriteBank& sprites, int k, int c) {
+  switch (k) {
+    case 1:
+      RowsInTurn(m, c, false);
+      break;
+    case 2:
+      RowsInTurn(m, c, true);
+      break;
+    case 3:
+      ColumnsInTurn(m, c, false);
+      break;
+    case 4:
+      ColumnsInTurn(m, c, true);
+      break;
+    case 5:
+      Blinds(m, c);
+      break;
+    case 6:
+      AlternateBlinds(m, c);
+      break;
+    case 7:
+      WalkingFigure(m, sprites, c);
+      break;
+    case 8:
+      Frames(m, c, false);
+      break;
+    case 9:
+      Frames(m, c, true);
+      break;
+    case 10:
+      RadialSweep(m, c);
+      break;
+    case 11:
+      TwoPassRadialSweep(m, c);
+      break;
+    case 12:
+      DashedRows(m, c);
+      break;
+    case 13:
+      ClosingIn(m, c);
+      break;
+    case 14:
+      Chequers(m, c);
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayWipe(Game& g) {
+  const int c = static_cast<int>(std::floor(15.0 * Rnd(g.random)));
+  int k = 0;
+  do {
+    k = RandomChoice(g.random, kWipePatterns);
+  } while (g.wipeUsed[static_cast<size_t>(k - 1)] != 0);
+  g.wipeUsed[static_cast<size_t>(k - 1)] = -1;
+  // Once every pattern has been shown, all fourteen may come again, the last one too.
+  bool allUsed = true;
+  for (int used : g.wipeUsed) allUsed = allUsed && used != 0;
+  if (allUsed) g.wipeUsed.fill(0);
+
+  RunWipePattern(g.m, g.sprites, k, c);
+  FillBox(g.m, kAreaLeft, 0, kAreaRight, kAreaBottom, 15);
+}
+
+}  // namespace zz
