@@ -124,8 +124,8 @@ TEST(StartUp, TheLabelsButtonTogglesNumbersAndLetters) {
   run.host.conditions.card = false;
   run.Click(300, 48, 230);
   const size_t letters = run.ShotAt(450);
-  // Released over the labels button after a press elsewhere: it toggles all the same.
-  run.host.SchedulePress(500 * 1000, 300, 300);
+  // Released over the labels button after a press elsewhere on the panel: it toggles all the same.
+  run.host.SchedulePress(500 * 1000, 10, 300);
   run.host.ScheduleRelease(550 * 1000, 48, 230);
   const size_t numbers = run.ShotAt(700);
   run.Run(800);
