@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,8 @@ constexpr int kDownY = 196;
 std::vector<std::string> Names(int n) {
   std::vector<std::string> names;
   for (int i = 1; i <= n; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "PICT%02d.DOT", i);
-    names.push_back(name);
+    const std::string number = std::to_string(i);
+    names.push_back("PICT" + std::string(number.size() < 2 ? 1 : 0, '0') + number + ".DOT");
   }
   return names;
 }
