@@ -1,0 +1,219 @@
+#include "ui/picture_dialog.h"
+
+#include <algorithm>
+
+#include "platform/mouse.h"
+#include "platform/screen.h"
+#include "sound/sound.h"
+#include "ui/alert.h"
+#include "ui/widgets.h"
+
+namespace zz {
+
+namespace {
+
+// The most entries the list can hold; any entry past it is empty.
+constexpr int kMaxEntries = 100;
+constexpr int kListLines = 10;
+constexpr int kFirstListRow = 9;  // text row of line 1
+constexpr int kListColumn = 30;
+constexpr int kListTextColour = 0;
+constexpr int kNormalColour = 3;      // cyan
+constexpr int kHighlightColour = 12;  // light red
+constexpr int kFont8x16 = 3;
+// A blank, the name in 12 columns, a blank.
+const char kNameField[] = " \\          \\ ";
+
+// A held arrow scrolls about 15 lines a second.
+constexpr int64_t kScrollPaceUs = 1000000 / 15;
+
+struct Box {
+  int x1;
+  int y1;
+  int x2;
+  int y2;
+};
+
+constexpr Box kOkBox{352, 220, 416, 242};
+constexpr Box kCancelBox{352, 252, 416, 274};
+constexpr Box kUpBox{352, 153, 416, 175};
+constexpr Box kDownBox{352, 185, 416, 207};
+constexpr Box kListBox{231, 128, 345, 287};
+
+bool Inside(const Box& b, int x, int y) {
+  return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+}
+
+// Entry e (from 1) of the names; past the last name, and past entry 100, every entry is empty.
+bool EntryEmpty(const std::vector<std::string>& names, int e) {
+  if (e < 1 || e > kMaxEntries || e > static_cast<int>(names.size())) return true;
+  return names[static_cast<size_t>(e - 1)].empty();
+}
+
+void DrawEntry(Machine& m, const std::vector<std::string>& names, int entry, int line,
+               int background) {
+  DrawText(m, FormatField(kNameField, names[static_cast<size_t>(entry - 1)]),
+           kFirstListRow + line - 1, kListColumn, kListTextColour, background, kFont8x16);
+}
+
+// Entries top to top + 9 on lines 1 to 10; the line of an empty entry keeps what it shows.
+void DrawPictureList(Machine& m, const std::vector<std::string>& names, int top) {
+  PointerHidden hidden(m);
+  for (int line = 1; line <= kListLines; ++line) {
+    const int entry = top + line - 1;
+    if (!EntryEmpty(names, entry)) DrawEntry(m, names, entry, line, kNormalColour);
+  }
+}
+
+void DrawArrow(Machine& m, int x, int y, const char* path, int fill_dy) {
+  PointerHidden hidden(m);
+  DrawPath(m, std::string("X") + path, "BM" + std::to_string(x) + "," + std::to_string(y));
+  FloodFill(m, x + 1, y + fill_dy, 15);
+}
+
+}  // namespace
+
+void DrawUpArrow(Machine& m, int x, int y) {
+  DrawArrow(m, x, y, "C15 U5 L5 TA315 U10 R10 TA0 L5 D5 L4", -1);
+}
+
+void DrawDownArrow(Machine& m, int x, int y) {
+  DrawArrow(m, x, y, "C15 D5 L5 TA45 D10 R10 TA0 L5 U5 L4", 1);
+}
+
+std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& random,
+                          const SpriteBank& sprites, const std::vector<std::string>& pictureNames,
+                          std::vector<uint8_t>& saveUnder) {
+  MouseHide(m);
+  // The window and the ten rows above it go into the shared buffer.
+  const StoredImage under = CaptureImage(m, 220, 105, 427, 300);
+  if (saveUnder.size() < under.size()) saveUnder.resize(under.size());
+  std::copy(under.begin(), under.end(), saveUnder.begin());
+
+  if (sound.soundCard != 0) PlayEffect(m, sound, random, EffectGroup::kPictureDialog, true);
+
+  DrawPanel(m, 220, 115, 207, 185);
+  DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
+  DrawRaisedFrame(m, 352, 220, 64, 22, -1);
+  DrawText(m, "Ok", 15, 48, 15, 7, kFont8x16);
+  DrawRaisedFrame(m, 352, 252, 64, 22, -1);
+  DrawText(m, "Cancel", 17, 46, 15, 7, kFont8x16);
+  DrawRaisedFrame(m, 352, 153, 64, 22, -1);
+  DrawUpArrow(m, 382, 170);
+  DrawRaisedFrame(m, 352, 185, 64, 22, -1);
+  DrawDownArrow(m, 382, 190);
+  DrawPictureList(m, pictureNames, 1);
+  MouseShow(m);
+
+  int top = 1;
+  int selected = 0;
+  int selectedLine = 0;
+  bool okPressed = false;
+  bool cancelPressed = false;
+  bool upHeld = false;
+  bool downHeld = false;
+  bool done = false;
+  int64_t scrollBeat = -1;  // when the last scroll's wait ended
+
+  while (!done) {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+    MousePresses(m, count, x, y);
+    if (count > 0) {
+      if (Inside(kOkBox, x, y)) {
+        DrawSunkenFrame(m, 352, 220, 64, 22, 0, 0);
+        okPressed = true;
+      } else if (Inside(kCancelBox, x, y)) {
+        DrawSunkenFrame(m, 352, 252, 64, 22, 0, 0);
+        cancelPressed = true;
+      } else if (Inside(kUpBox, x, y)) {
+        DrawSunkenFrame(m, 352, 153, 64, 22, -1, 7);
+        DrawUpArrow(m, 383, 171);
+        upHeld = true;
+      } else if (Inside(kDownBox, x, y)) {
+        DrawSunkenFrame(m, 352, 185, 64, 22, -1, 7);
+        DrawDownArrow(m, 383, 191);
+        downHeld = true;
+      } else if (Inside(kListBox, x, y)) {
+        PointerHidden hidden(m);
+        if (selected != 0) DrawEntry(m, pictureNames, selected, selectedLine, kNormalColour);
+        const int line = 1 + (y - 128) / 16;
+        const int entry = line + top - 1;
+        if (EntryEmpty(pictureNames, entry)) {
+          selected = 0;
+        } else {
+          DrawEntry(m, pictureNames, entry, line, kHighlightColour);
+          selected = entry;
+          selectedLine = line;
+        }
+      }
+    }
+
+    MouseReleases(m, count, x, y);
+    if (count > 0) {
+      bool popped = true;
+      if (okPressed) {
+        DrawRaisedFrame(m, 352, 220, 64, 22, 0);
+        okPressed = false;
+      } else if (cancelPressed) {
+        DrawRaisedFrame(m, 352, 252, 64, 22, 0);
+        cancelPressed = false;
+      } else if (upHeld) {
+        DrawRaisedFrame(m, 352, 153, 64, 22, -1);
+        DrawUpArrow(m, 382, 170);
+        upHeld = false;
+      } else if (downHeld) {
+        DrawRaisedFrame(m, 352, 185, 64, 22, -1);
+        DrawDownArrow(m, 382, 190);
+        downHeld = false;
+      } else {
+        popped = false;
+      }
+      if (popped) PlayClick(m, sound);
+      if (Inside(kOkBox, x, y)) {
+        done = true;
+        okPressed = true;
+      } else if (Inside(kCancelBox, x, y)) {
+        done = true;
+        cancelPressed = true;
+      }
+    }
+
+    bool scrolled = false;
+    if (downHeld && !EntryEmpty(pictureNames, top + kListLines)) {
+      ++top;
+      DrawPictureList(m, pictureNames, top);
+      selected = 0;
+      scrolled = true;
+    }
+    if (upHeld && top > 1) {
+      --top;
+      DrawPictureList(m, pictureNames, top);
+      selected = 0;
+      scrolled = true;
+    }
+    // One line per pass would run through the whole list in a blink, so a pass that scrolled
+    // waits for the next beat of the held arrow. The beat goes on from the last one while the
+    // arrow stays down, so the time the passes take is not added to it.
+    if (scrolled) {
+      const int64_t now = m.host.NowMicros();
+      const int64_t from = scrollBeat >= 0 && now - scrollBeat < kScrollPaceUs ? scrollBeat : now;
+      scrollBeat = from + kScrollPaceUs;
+      m.host.WaitUntil(scrollBeat);
+    }
+  }
+
+  MouseHide(m);
+  PutImage(m, 220, 105, saveUnder, PutMode::kCopy);
+  MouseShow(m);
+
+  if (!okPressed) return "";
+  if (selected == 0) {
+    ShowAlert(m, sound, random, sprites, -1, "You didn't select", "a picture!", "Oops");
+    return "";
+  }
+  return pictureNames[static_cast<size_t>(selected - 1)];
+}
+
+}  // namespace zz
