@@ -116,6 +116,7 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   if (!line2.empty()) DrawText(m, line2, kLine2Row, column2, kTextColour, kFaceColour, kFont8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
   DrawText(m, caption, kCaptionRow, captionColumn, kTextColour, kFaceColour, kFont8x16);
+  m.host.LogEvent("alert " + line1 + " / " + line2);
 
   // The music stays paused until the box closes.
   if (sound.soundCard != 0) {
