@@ -160,7 +160,28 @@ TEST(MusicTimerDivisor, FromTheClockRate) {
   EXPECT_EQ(MusicTimerDivisor(96), 12428);
   EXPECT_EQ(MusicTimerDivisor(560), 2130);
   EXPECT_EQ(MusicTimerDivisor(19), 62798);
-  EXPECT_EQ(MusicTimerDivisor(1), 65536);  // the timer's slowest
+  EXPECT_EQ(MusicTimerDivisor(18), 66287);  // past what a 16-bit timer could count
+  EXPECT_EQ(MusicTimerDivisor(10), 119318);
+  EXPECT_EQ(MusicTimerDivisor(1), 1193180);
+}
+
+TEST_F(MusicFixture, ASlowTuneKeepsItsOwnTempo) {
+  // Each tune holds its note for 20 ticks: 1 s at 20 ticks a second, 2 s at 10, 4 s at 5.
+  DetectMusicDriver(m);
+  for (int rate : {20, 10, 5}) {
+    SCOPED_TRACE(rate);
+    CmfWriter w;
+    w.ticks_per_second = rate;
+    w.At(0, {0x90, 69, 127}).End(20);
+    WriteFile("SLOW.CMF", w.Build());
+    PlayMusicFile(m, "SLOW.CMF", buffer);
+    const int length_ms = 20 * 1000 / rate;
+    Wait(length_ms - 50);
+    EXPECT_NE(MusicStatus(m), 0);
+    EXPECT_GT(RecentEnergy(50), 1e5);
+    Wait(100);
+    EXPECT_EQ(MusicStatus(m), 0);
+  }
 }
 
 }  // namespace
