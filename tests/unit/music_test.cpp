@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fm.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "sound/cmf_write.h"
@@ -78,7 +79,7 @@ TEST_F(MusicFixture, PauseIsSilentAndResumeGoesOn) {
   Wait(600);
   PauseMusic(m);
   Wait(2000);
-  EXPECT_EQ(RecentEnergy(2000), 0.0);
+  EXPECT_EQ(RecentEnergy(2000 - FmMusic::kRampMs - 1), 0.0);  // silent once faded out
   EXPECT_NE(MusicStatus(m), 0);
   ResumeMusic(m);
   Wait(300);
@@ -89,14 +90,14 @@ TEST_F(MusicFixture, PauseIsSilentAndResumeGoesOn) {
             (std::vector<std::string>{"music start TUNE.CMF", "music pause", "music resume"}));
 }
 
-TEST_F(MusicFixture, StopMusicSilencesAtOnce) {
+TEST_F(MusicFixture, StopMusicSilencesWithinTheFade) {
   DetectMusicDriver(m);
   PlayMusicFile(m, "TUNE.CMF", buffer);
   Wait(300);
   StopMusic(m);
   EXPECT_EQ(MusicStatus(m), 0);
   Wait(100);
-  EXPECT_EQ(RecentEnergy(100), 0.0);
+  EXPECT_EQ(RecentEnergy(100 - FmMusic::kRampMs - 1), 0.0);
   EXPECT_EQ(MusicLog().back(), "music stop");
 }
 
@@ -121,7 +122,7 @@ TEST_F(MusicFixture, FilesThatCannotPlayLeaveTheMusicStopped) {
     PlayMusicFile(m, name, buffer);  // stops the tune before it looks at the file
     EXPECT_EQ(MusicStatus(m), 0);
     Wait(50);
-    EXPECT_EQ(RecentEnergy(50), 0.0);
+    EXPECT_EQ(RecentEnergy(50 - FmMusic::kRampMs - 1), 0.0);
     EXPECT_EQ(MusicLog().back(), "music start TUNE.CMF");
   }
 }
