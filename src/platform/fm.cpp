@@ -38,6 +38,14 @@ constexpr int kControllerPitchUp = 0x68;    // transpose up, in 1/128 semitones
 constexpr int kControllerPitchDown = 0x69;  // transpose down, in 1/128 semitones
 constexpr int kControllerAllNotesOff = 0x7B;
 
+// Corner of the high-pass that takes the chip's offset out: well below the lowest note.
+constexpr double kDcCutoffHz = 10.0;
+constexpr double kPi = 3.14159265358979323846;
+
+int16_t AddSaturated(int16_t a, int b) {
+  return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
+}
+
 }  // namespace
 
 bool ReadCmfTune(const uint8_t* file, size_t size, CmfTune& tune) {
@@ -410,19 +418,17 @@ class FmMusic::Chip : public OplSink {
   explicit Chip(int rate_hz) : opl_(rate_hz, true, false) { Reset(); }
   void Reset() { opl_.init(); }
   void WriteRegister(int reg, int value) override { opl_.write(reg & 0xFF, value & 0xFF); }
-  void Generate(int16_t* out, int frames) {
-    mono_.resize(static_cast<size_t>(frames));
-    opl_.update(mono_.data(), frames);
-    for (size_t i = 0; i < mono_.size(); ++i) out[2 * i] = out[2 * i + 1] = mono_[i];
-  }
+  void Generate(int16_t* mono, int frames) { opl_.update(mono, frames); }
 
  private:
   CEmuopl opl_;
-  std::vector<int16_t> mono_;
 };
 
 FmMusic::FmMusic(int rate_hz)
-    : rate_hz_(std::max(1, rate_hz)), chip_(std::make_unique<Chip>(rate_hz_)) {}
+    : rate_hz_(std::max(1, rate_hz)),
+      chip_(std::make_unique<Chip>(rate_hz_)),
+      dc_pole_(std::exp(-2.0 * kPi * kDcCutoffHz / rate_hz_)),
+      ramp_frames_(std::max(1, rate_hz_ * kRampMs / 1000)) {}
 
 FmMusic::~FmMusic() = default;
 
@@ -443,18 +449,23 @@ bool FmMusic::Start(std::vector<uint8_t> file, int64_t timer_divisor) {
 }
 
 void FmMusic::Stop() {
+  if (chip_active_ && !paused_) FadeOut();
   sequencer_ = CmfSequencer{};
   paused_ = false;
-  // Every voice off and its sound gone at once, release tails included.
+  // Every voice off, release tails included; only the short fade-out is still heard.
   chip_->Reset();
   chip_active_ = false;
+  dc_in_ = dc_out_ = 0.0;
+  ramp_in_ = 0;
 }
 
 void FmMusic::Pause() {
+  if (chip_active_ && !paused_) FadeOut();
   paused_ = true;
 }
 
 void FmMusic::Resume() {
+  if (chip_active_ && paused_) ramp_in_ = ramp_frames_;
   paused_ = false;
 }
 
@@ -463,7 +474,9 @@ int FmMusic::Status() const {
 }
 
 void FmMusic::Render(int16_t* out, int frames) {
-  if (out == nullptr || paused_ || !chip_active_) return;
+  if (out == nullptr || frames <= 0) return;
+  MixFade(out, frames);
+  if (paused_ || !chip_active_) return;
   const int64_t tick_length = timer_divisor_ * rate_hz_;
   while (frames > 0) {
     int chunk = frames;
@@ -475,6 +488,7 @@ void FmMusic::Render(int16_t* out, int frames) {
       // The tune ended some time ago and its last notes have faded: the chip rests.
       chip_->Reset();
       chip_active_ = false;
+      dc_in_ = dc_out_ = 0.0;
       return;
     } else {
       chunk = static_cast<int>(std::min<int64_t>(frames, tail_frames_));
@@ -495,10 +509,53 @@ void FmMusic::Render(int16_t* out, int frames) {
 }
 
 void FmMusic::RenderChip(int16_t* out, int frames) {
-  scratch_.resize(static_cast<size_t>(frames) * 2);
+  scratch_.resize(static_cast<size_t>(frames));
   chip_->Generate(scratch_.data(), frames);
   for (size_t i = 0; i < scratch_.size(); ++i) {
-    out[i] = static_cast<int16_t>(std::clamp(out[i] + scratch_[i], -32768, 32767));
+    const double in = scratch_[i];
+    dc_out_ = in - dc_in_ + dc_pole_ * dc_out_;
+    dc_in_ = in;
+    double level = dc_out_;
+    if (ramp_in_ > 0) {
+      level *= 1.0 - static_cast<double>(ramp_in_) / ramp_frames_;
+      --ramp_in_;
+    }
+    const int sample = static_cast<int>(std::lround(level));
+    out[2 * i] = AddSaturated(out[2 * i], sample);
+    out[2 * i + 1] = AddSaturated(out[2 * i + 1], sample);
+  }
+}
+
+void FmMusic::FadeOut() {
+  // The fade starts from the level now heard, which is below full during a fade-in.
+  const double from = 1.0 - static_cast<double>(ramp_in_) / ramp_frames_;
+  ramp_in_ = 0;
+  std::vector<int16_t> stereo(static_cast<size_t>(ramp_frames_) * 2, 0);
+  RenderChip(stereo.data(), ramp_frames_);
+  std::vector<int16_t> fade(static_cast<size_t>(ramp_frames_));
+  for (int i = 0; i < ramp_frames_; ++i) {
+    const double gain = from * (ramp_frames_ - 1 - i) / ramp_frames_;
+    int sample = static_cast<int>(std::lround(stereo[2 * static_cast<size_t>(i)] * gain));
+    // A fade-out not yet finished goes on under this one.
+    const size_t old = fade_at_ + static_cast<size_t>(i);
+    if (old < fade_.size()) sample += fade_[old];
+    fade[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(sample, -32768, 32767));
+  }
+  fade_ = std::move(fade);
+  fade_at_ = 0;
+}
+
+void FmMusic::MixFade(int16_t* out, int frames) {
+  if (fade_at_ >= fade_.size()) return;
+  const size_t n = std::min(fade_.size() - fade_at_, static_cast<size_t>(frames));
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = AddSaturated(out[2 * i], fade_[fade_at_ + i]);
+    out[2 * i + 1] = AddSaturated(out[2 * i + 1], fade_[fade_at_ + i]);
+  }
+  fade_at_ += n;
+  if (fade_at_ >= fade_.size()) {
+    fade_.clear();
+    fade_at_ = 0;
   }
 }
 

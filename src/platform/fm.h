@@ -133,11 +133,14 @@ class FmMusic {
   // ticking once every `timer_divisor` periods of the 1193180 Hz timer input. False, with the
   // music stopped, when the file is not a playable tune or the divisor is not positive.
   bool Start(std::vector<uint8_t> file, int64_t timer_divisor);
-  // Stops the tune and silences all nine voices at once.
+  // Stops the tune and silences all nine voices; what was sounding fades out over kRampMs.
   void Stop();
-  // While paused the tune stands still and nothing is heard; Resume goes on where it stood.
+  // While paused the tune stands still and nothing is heard; Resume goes on where it stood. The
+  // music fades out over kRampMs at a pause and back in over kRampMs at a resume, so neither
+  // clicks.
   void Pause();
   void Resume();
+  static constexpr int kRampMs = 5;
   // 0 when no tune plays (also once a tune has ended by itself), non-zero while one plays.
   int Status() const;
   bool paused() const { return paused_; }
@@ -148,6 +151,10 @@ class FmMusic {
  private:
   class Chip;
   void RenderChip(int16_t* out, int frames);
+  // Renders the next kRampMs of the chip, fading to silence, for the following Renders to mix
+  // in: the music ends smoothly while the chip is reset or stands still.
+  void FadeOut();
+  void MixFade(int16_t* out, int frames);
 
   int rate_hz_;
   std::unique_ptr<Chip> chip_;
@@ -164,6 +171,15 @@ class FmMusic {
   bool chip_active_ = false;
   int64_t tail_frames_ = 0;
   std::vector<int16_t> scratch_;
+  // Operator feedback and the half-wave forms give the chip's output an offset of its own; a
+  // one-pole high-pass (kDcCutoffHz) keeps it out of the mix. Input and output of its last frame.
+  double dc_pole_;
+  double dc_in_ = 0.0;
+  double dc_out_ = 0.0;
+  int ramp_frames_;
+  int ramp_in_ = 0;            // frames of the fade-in after a resume still to come
+  std::vector<int16_t> fade_;  // mono frames of a fade-out still to be mixed, from fade_at_
+  size_t fade_at_ = 0;
 };
 
 }  // namespace zz

@@ -305,15 +305,18 @@ void PrintLine(Machine& m, const std::string& text) {
     s.text_column = 1;
     return;
   }
-  // The teletype writes white glyph pixels into 8x16 cells, wraps after column 80 and, here,
-  // never scrolls: lines below the last row are simply not seen.
+  // The teletype replaces each 8x16 cell it writes: white glyph pixels on colour 0, so a message
+  // stays readable over the white picture area. It wraps after column 80 and, here, never
+  // scrolls: lines below the last row are simply not seen.
   for (char ch : text) {
     if (s.text_column > 80) {
       s.text_column = 1;
       s.text_row = std::min(s.text_row + 1, 1000);
     }
-    PaintGlyph(s, int64_t{s.text_column - 1} * 8, int64_t{s.text_row - 1} * 16,
-               static_cast<uint8_t>(ch), 15, false, 16);
+    const int x = (s.text_column - 1) * 8;
+    const int y = (s.text_row - 1) * 16;
+    FillRect(s, x, y, x + 7, y + 15, 0);
+    PaintGlyph(s, x, y, static_cast<uint8_t>(ch), 15, false, 16);
     ++s.text_column;
   }
   s.text_row = std::min(s.text_row + 1, 1000);

@@ -14,16 +14,16 @@ namespace zz {
 namespace {
 
 constexpr int64_t kTimerInputHz = 1193180;
-constexpr int64_t kSlowestTimerDivisor = 65536;
 constexpr size_t kClockRateOffset = 12;  // clock ticks per second in the file header
 
 }  // namespace
 
 int64_t MusicTimerDivisor(int ticks_per_second) {
   if (ticks_per_second <= 0) return 0;
-  // Below 19 ticks a second the divisor would not fit the timer's 16 bits; the timer's slowest
-  // rate is used instead.
-  return std::min(kTimerInputHz / ticks_per_second, kSlowestTimerDivisor);
+  // Below 19 ticks a second the divisor is larger than a PC timer's 16 bits could hold; the
+  // driver's clock here counts in rendered samples and takes it as it is, so the tune keeps
+  // its tempo instead of running at the timer's slowest rate.
+  return kTimerInputHz / ticks_per_second;
 }
 
 int DetectMusicDriver(Machine& m) {

@@ -36,8 +36,9 @@ int MusicStatus(Machine& m);
 void PauseMusic(Machine& m);
 void ResumeMusic(Machine& m);
 
-// The driver's timer divisor for a clock rate in ticks per second: 1193180 / rate, no more than
-// the timer's slowest setting (65536); 0 for a rate of 0.
+// The driver's timer divisor for a clock rate in ticks per second: 1193180 / rate, integer
+// division; 0 for a rate of 0. Our driver's clock has no 16-bit limit, so a slow tune (below 19
+// ticks a second) keeps its own tempo.
 int64_t MusicTimerDivisor(int ticks_per_second);
 
 }  // namespace zz

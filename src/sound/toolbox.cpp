@@ -209,13 +209,16 @@ void PlayWaveFile(Machine& m, const std::string& name) {
     file_name += ".WAV";
   }
   GameFile file;
-  // The game's effects are always there; one that is not, or cannot be read, is left out.
+  // The game's effects are always there; one that is not, or cannot be opened, is left out.
   if (OpenGameFile(m, file_name, kOpenRead, file) != kFileOk) return;
 
   uint8_t raw[kWaveHeaderSize] = {};
   size_t got = 0;
   WaveHeader header;
-  if (file.Read(raw, sizeof raw, got) != kFileOk || !ParseWaveHeader(raw, got, header)) {
+  // A file that is there but gives a read error is left out as a missing one is; a header that
+  // reads but is short or wrong is a bad WAV file.
+  if (file.Read(raw, sizeof raw, got) != kFileOk) return;
+  if (!ParseWaveHeader(raw, got, header)) {
     file.Close();
     EndWithMessage(m, "Bad Wave File Format");
   }

@@ -85,8 +85,9 @@ uint64_t PlayableWaveBytes(const WaveHeader& header, uint64_t file_size);
 int CheckWaveSettings(const std::string& settings);
 
 // Plays the WAV file and returns when it has finished. ".WAV" is appended unless the name ends in
-// it (in any letter case); a file that does not exist is skipped. A bad settings string, a card
-// that does not reset or a bad header print the toolbox's message and end the program.
+// it (in any letter case); a file that does not exist, or cannot be opened or read, is skipped.
+// A bad settings string, a card that does not reset or a bad (or short) header print the
+// toolbox's message and end the program.
 void PlayWaveFile(Machine& m, const std::string& name);
 
 // Reads a hexadecimal or decimal number from the start of text, stopping at the first character

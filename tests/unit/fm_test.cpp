@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <adplug/emuopl.h>
+
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/fm.h"
@@ -255,6 +261,12 @@ double Energy(const std::vector<int16_t>& samples, double from_s, double to_s) {
   return sum / static_cast<double>(to - from);
 }
 
+std::vector<int> LeftChannelOf(const std::vector<int16_t>& stereo) {
+  std::vector<int> left;
+  for (size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+  return left;
+}
+
 std::vector<int16_t> Render(FmMusic& fm, double seconds) {
   std::vector<int16_t> out(static_cast<size_t>(seconds * kRate) * 2, 0);
   // In uneven pieces, as an audio device asks.
@@ -333,6 +345,9 @@ TEST(FmMusic, StatusFallsToZeroWhenTheTuneEndsInRenderedTime) {
   EXPECT_EQ(fm.Status(), 0);
 }
 
+// The fade at a pause, a resume or a stop, with a frame to spare.
+constexpr double kRampSeconds = FmMusic::kRampMs / 1000.0 + 1.0 / kRate;
+
 TEST(FmMusic, SilentWhilePausedAndGoesOnWhereItStood) {
   CmfWriter w;
   w.At(0, {0x90, 60, 100}).End(96);  // one second
@@ -341,7 +356,8 @@ TEST(FmMusic, SilentWhilePausedAndGoesOnWhereItStood) {
   Render(fm, 0.6);
   fm.Pause();
   const std::vector<int16_t> paused = Render(fm, 2.0);
-  EXPECT_EQ(Energy(paused, 0.0, 2.0), 0.0);
+  EXPECT_GT(Energy(paused, 0.0, kRampSeconds), 0.0);  // fading out
+  EXPECT_EQ(Energy(paused, kRampSeconds, 2.0), 0.0);
   EXPECT_NE(fm.Status(), 0);  // the tune stood still
   fm.Resume();
   const std::vector<int16_t> resumed = Render(fm, 0.3);
@@ -351,14 +367,143 @@ TEST(FmMusic, SilentWhilePausedAndGoesOnWhereItStood) {
   EXPECT_EQ(fm.Status(), 0);
 }
 
-TEST(FmMusic, StopSilencesAtOnce) {
+TEST(FmMusic, StopSilencesWithinTheFade) {
   FmMusic fm(kRate);
   ASSERT_TRUE(fm.Start(OneNote(false), kDivisor96));
   Render(fm, 0.3);
   fm.Stop();
   EXPECT_EQ(fm.Status(), 0);
   const std::vector<int16_t> after = Render(fm, 0.2);
-  EXPECT_EQ(Energy(after, 0.0, 0.2), 0.0);
+  EXPECT_EQ(Energy(after, kRampSeconds, 0.2), 0.0);
+  // A new tune starts at once, over the old one's fade.
+  ASSERT_TRUE(fm.Start(OneNote(false), kDivisor96));
+  fm.Stop();
+  fm.Stop();  // a second stop has nothing left to fade
+  EXPECT_EQ(Energy(Render(fm, 0.1), kRampSeconds, 0.1), 0.0);
+}
+
+// The chip's own output for a tune, left channel, timed as FmMusic times it: what the music
+// sounded like before it reached the mix.
+std::vector<int> ChipAlone(const std::vector<uint8_t>& file, int64_t divisor, double seconds) {
+  struct Emulator : OplSink {
+    Emulator() : opl(kRate, true, false) { opl.init(); }
+    void WriteRegister(int reg, int value) override { opl.write(reg & 0xFF, value & 0xFF); }
+    CEmuopl opl;
+  } chip;
+  CmfTune tune;
+  EXPECT_TRUE(ReadCmfTune(file.data(), file.size(), tune));
+  CmfSequencer sequencer;
+  sequencer.Start(file.data(), file.size(), tune, chip);
+  std::vector<int16_t> out(static_cast<size_t>(seconds * kRate), 0);
+  const int64_t tick_length = divisor * kRate;
+  int64_t phase = 0;
+  for (size_t done = 0; done < out.size();) {
+    const int64_t to_tick = (tick_length - phase + 1193179) / 1193180;
+    const auto chunk = static_cast<size_t>(std::clamp<int64_t>(
+        sequencer.playing() ? to_tick : INT64_MAX, 1, static_cast<int64_t>(out.size() - done)));
+    chip.opl.update(out.data() + done, static_cast<int>(chunk));
+    done += chunk;
+    phase += static_cast<int64_t>(chunk) * 1193180;
+    while (phase >= tick_length && sequencer.playing()) {
+      phase -= tick_length;
+      sequencer.Advance(1);
+    }
+  }
+  return std::vector<int>(out.begin(), out.end());
+}
+
+struct Level {
+  double mean = 0.0;
+  double rms = 0.0;
+};
+Level LevelOf(const std::vector<int>& s, size_t from, size_t to) {
+  Level l;
+  for (size_t i = from; i < to; ++i) {
+    l.mean += s[i];
+    l.rms += double(s[i]) * s[i];
+  }
+  l.mean /= static_cast<double>(to - from);
+  l.rms = std::sqrt(l.rms / static_cast<double>(to - from));
+  return l;
+}
+
+// A bass line and a flute over it, both with the operator feedback that skews their wave
+// forms: the chip's output sits off zero while they sound.
+std::vector<uint8_t> SkewedTune(double seconds) {
+  CmfWriter w;
+  w.ticks_per_second = 96;
+  w.instruments = {{0x01, 0x01, 0x1C, 0x00, 0xF5, 0xF4, 0x88, 0xA6, 0x00, 0x00, 0x0A},
+                   {0x61, 0x61, 0x2C, 0x00, 0x86, 0x65, 0x17, 0x17, 0x00, 0x00, 0x04}};
+  w.channel_in_use = {1, 1};
+  const int bass[4] = {41, 48, 46, 43};
+  const int flute[4] = {77, 79, 81, 77};
+  const int bars = static_cast<int>(seconds * 2);  // half a second each
+  w.At(0, {0xC1, 1});
+  for (int b = 0; b < bars; ++b) {
+    w.At(0, {0x90, bass[b % 4], 127}).At(0, {0x91, flute[b % 4], 127});
+    w.At(40, {0x80, bass[b % 4], 0}).At(0, {0x81, flute[b % 4], 0});
+    w.Delta(8);
+    w.Bytes({0xB0, 0x10, 0});  // a controller the driver ignores, to close the bar
+  }
+  w.End(96);
+  return w.Build();
+}
+
+TEST(FmMusic, TheChipsOffsetIsKeptOutAndTheLevelKept) {
+  const std::vector<uint8_t> tune = SkewedTune(20.0);
+  FmMusic fm(kRate);
+  ASSERT_TRUE(fm.Start(tune, kDivisor96));
+  const std::vector<int> heard = LeftChannelOf(Render(fm, 20.0));
+  const std::vector<int> chip = ChipAlone(tune, kDivisor96, 20.0);
+  // From the first bar's end on, over 19 seconds of music.
+  const size_t from = kRate / 2;
+  const Level before = LevelOf(chip, from, chip.size());
+  const Level after = LevelOf(heard, from, heard.size());
+  ASSERT_GT(std::abs(before.mean), 0.003 * 32768);  // the offset is there to be removed
+  EXPECT_LT(std::abs(after.mean), 0.0002 * 32768);
+  // What remains is the music itself: the level without its offset, within 1 %.
+  const double music = std::sqrt(before.rms * before.rms - before.mean * before.mean);
+  EXPECT_NEAR(after.rms, music, music * 0.01);
+}
+
+// Largest change from one frame to the next within [from, to).
+int LargestStep(const std::vector<int>& s, size_t from, size_t to) {
+  int step = 0;
+  for (size_t i = std::max<size_t>(from, 1); i < to && i < s.size(); ++i)
+    step = std::max(step, std::abs(s[i] - s[i - 1]));
+  return step;
+}
+
+TEST(FmMusic, PauseResumeAndStopDoNotClick) {
+  // At several moments of a note, so that some fall far from its zero crossings: around each
+  // change the output moves no faster than the music itself does.
+  const std::vector<uint8_t> tune = SkewedTune(3.0);
+  for (double at : {0.2013, 0.2871, 0.3517, 0.4129, 0.6733}) {
+    SCOPED_TRACE(at);
+    FmMusic fm(kRate);
+    ASSERT_TRUE(fm.Start(tune, kDivisor96));
+    std::vector<int16_t> out = Render(fm, at);
+    const size_t paused_at = out.size() / 2;
+    fm.Pause();
+    for (int16_t s : Render(fm, 0.02)) out.push_back(s);
+    const size_t resumed_at = out.size() / 2;
+    fm.Resume();
+    for (int16_t s : Render(fm, 0.05)) out.push_back(s);
+    const size_t stopped_at = out.size() / 2;
+    fm.Stop();
+    for (int16_t s : Render(fm, 0.02)) out.push_back(s);
+    const std::vector<int> heard = LeftChannelOf(out);
+
+    const int music = LargestStep(heard, paused_at - kRate / 10, paused_at);
+    ASSERT_GT(music, 100);
+    const size_t ramp = kRate * FmMusic::kRampMs / 1000 + 1;
+    EXPECT_LE(LargestStep(heard, paused_at - 1, paused_at + ramp + 1), music) << "pause";
+    EXPECT_EQ(LargestStep(heard, paused_at + ramp, resumed_at), 0);  // silent while paused
+    EXPECT_LE(LargestStep(heard, resumed_at - 1, resumed_at + ramp + 1), music) << "resume";
+    EXPECT_LE(LargestStep(heard, stopped_at - 1, stopped_at + ramp + 1), music) << "stop";
+    EXPECT_EQ(LargestStep(heard, stopped_at + ramp, heard.size()), 0);
+    EXPECT_EQ(heard.back(), 0);
+  }
 }
 
 TEST(FmMusic, RenderAddsIntoTheMix) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fm.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "sound/cmf_write.h"
@@ -78,7 +79,7 @@ TEST_F(MusicFixture, PauseIsSilentAndResumeGoesOn) {
   Wait(600);
   PauseMusic(m);
   Wait(2000);
-  EXPECT_EQ(RecentEnergy(2000), 0.0);
+  EXPECT_EQ(RecentEnergy(2000 - FmMusic::kRampMs - 1), 0.0);  // silent once faded out
   EXPECT_NE(MusicStatus(m), 0);
   ResumeMusic(m);
   Wait(300);
@@ -89,14 +90,14 @@ TEST_F(MusicFixture, PauseIsSilentAndResumeGoesOn) {
             (std::vector<std::string>{"music start TUNE.CMF", "music pause", "music resume"}));
 }
 
-TEST_F(MusicFixture, StopMusicSilencesAtOnce) {
+TEST_F(MusicFixture, StopMusicSilencesWithinTheFade) {
   DetectMusicDriver(m);
   PlayMusicFile(m, "TUNE.CMF", buffer);
   Wait(300);
   StopMusic(m);
   EXPECT_EQ(MusicStatus(m), 0);
   Wait(100);
-  EXPECT_EQ(RecentEnergy(100), 0.0);
+  EXPECT_EQ(RecentEnergy(100 - FmMusic::kRampMs - 1), 0.0);
   EXPECT_EQ(MusicLog().back(), "music stop");
 }
 
@@ -121,7 +122,7 @@ TEST_F(MusicFixture, FilesThatCannotPlayLeaveTheMusicStopped) {
     PlayMusicFile(m, name, buffer);  // stops the tune before it looks at the file
     EXPECT_EQ(MusicStatus(m), 0);
     Wait(50);
-    EXPECT_EQ(RecentEnergy(50), 0.0);
+    EXPECT_EQ(RecentEnergy(50 - FmMusic::kRampMs - 1), 0.0);
     EXPECT_EQ(MusicLog().back(), "music start TUNE.CMF");
   }
 }
@@ -160,7 +161,28 @@ TEST(MusicTimerDivisor, FromTheClockRate) {
   EXPECT_EQ(MusicTimerDivisor(96), 12428);
   EXPECT_EQ(MusicTimerDivisor(560), 2130);
   EXPECT_EQ(MusicTimerDivisor(19), 62798);
-  EXPECT_EQ(MusicTimerDivisor(1), 65536);  // the timer's slowest
+  EXPECT_EQ(MusicTimerDivisor(18), 66287);  // past what a 16-bit timer could count
+  EXPECT_EQ(MusicTimerDivisor(10), 119318);
+  EXPECT_EQ(MusicTimerDivisor(1), 1193180);
+}
+
+TEST_F(MusicFixture, ASlowTuneKeepsItsOwnTempo) {
+  // Each tune holds its note for 20 ticks: 1 s at 20 ticks a second, 2 s at 10, 4 s at 5.
+  DetectMusicDriver(m);
+  for (int rate : {20, 10, 5}) {
+    SCOPED_TRACE(rate);
+    CmfWriter w;
+    w.ticks_per_second = rate;
+    w.At(0, {0x90, 69, 127}).End(20);
+    WriteFile("SLOW.CMF", w.Build());
+    PlayMusicFile(m, "SLOW.CMF", buffer);
+    const int length_ms = 20 * 1000 / rate;
+    Wait(length_ms - 50);
+    EXPECT_NE(MusicStatus(m), 0);
+    EXPECT_GT(RecentEnergy(50), 1e5);
+    Wait(100);
+    EXPECT_EQ(MusicStatus(m), 0);
+  }
 }
 
 }  // namespace

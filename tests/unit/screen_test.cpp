@@ -517,20 +517,31 @@ TEST_F(ScreenTest, PrintLineOnTheTextScreenGoesToTheTerminal) {
   EXPECT_EQ(m.screen.version, v);
 }
 
-TEST_F(ScreenTest, PrintLineOnTheGraphicsScreenWritesWhiteCells) {
-  FillBox(m, 0, 0, 639, 479, 1);
-  SetTextCursor(m, 3, 5);
-  PrintLine(m, "AB");
-  EXPECT_TRUE(host.text_lines().empty());
-  EXPECT_EQ(m.screen.text_row, 4);
-  EXPECT_EQ(m.screen.text_column, 1);
-  for (int k = 0; k < 2; ++k) {
-    const uint8_t* glyph = FontGlyph(16, static_cast<uint8_t>('A' + k));
-    for (int r = 0; r < 16; ++r)
-      for (int c = 0; c < 8; ++c)
-        ASSERT_EQ(ReadPixel(m, 32 + 8 * k + c, 32 + r), (glyph[r] & (0x80 >> c)) ? 15 : 1);
+TEST_F(ScreenTest, PrintLineOnTheGraphicsScreenWritesWholeCells) {
+  // Each cell becomes the white glyph on colour 0, whatever was under it: a message over the
+  // white picture area stays readable. Nothing outside the written cells changes.
+  for (int under : {15, 1}) {
+    SCOPED_TRACE(under);
+    FillBox(m, 0, 0, 639, 479, under);
+    SetTextCursor(m, 3, 5);
+    PrintLine(m, "AB");
+    EXPECT_TRUE(host.text_lines().empty());
+    EXPECT_EQ(m.screen.text_row, 4);
+    EXPECT_EQ(m.screen.text_column, 1);
+    int ink = 0;
+    for (int k = 0; k < 2; ++k) {
+      const uint8_t* glyph = FontGlyph(16, static_cast<uint8_t>('A' + k));
+      for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 8; ++c) {
+          const bool on = glyph[r] & (0x80 >> c);
+          ink += on;
+          ASSERT_EQ(ReadPixel(m, 32 + 8 * k + c, 32 + r), on ? 15 : 0);
+        }
+    }
+    EXPECT_EQ(CountColour(0), 2 * 8 * 16 - ink);
+    EXPECT_EQ(CountColour(under) + CountColour(0) + (under == 15 ? 0 : ink),
+              kScreenWidth * kScreenHeight);
   }
-  EXPECT_EQ(CountColour(1) + CountColour(15), kScreenWidth * kScreenHeight);
   PrintLine(m, "A");
   EXPECT_EQ(Art(0, 48, 7, 63), Art(32, 32, 39, 47));  // next line, first column
   // Past the bottom row the text is simply not seen.
@@ -538,8 +549,10 @@ TEST_F(ScreenTest, PrintLineOnTheGraphicsScreenWritesWhiteCells) {
   PrintLine(m, "A");
   EXPECT_EQ(Art(0, 464, 7, 479), Art(32, 32, 39, 47));
   const int white = CountColour(15);
+  const int black = CountColour(0);
   PrintLine(m, "AAAA");
   EXPECT_EQ(CountColour(15), white);
+  EXPECT_EQ(CountColour(0), black);
   EXPECT_EQ(m.screen.text_row, 32);
 }
 

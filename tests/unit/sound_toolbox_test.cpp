@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -309,18 +311,38 @@ TEST_F(CardFixture, ACardThatDoesNotResetEndsTheProgram) {
   EXPECT_EQ(host.NowMicros(), 1100000);  // the reset pulse and the wait for an answer
 }
 
-TEST_F(CardFixture, ABadHeaderEndsTheProgram) {
-  testing::WriteTextFile("crime.WAV", WaveFile(1, 11025, {1, 2}, std::nullopt, "RIFFWAVEfmt junk"));
-  EXPECT_THROW(PlayWaveFile(m, "crime"), ProgramEnd);
-  EXPECT_EQ(host.text_lines(), std::vector<std::string>{"Bad Wave File Format"});
+TEST_F(CardFixture, ABadOrShortHeaderEndsTheProgram) {
+  // Bytes missing from a short file read as 0, so a file that ends inside the data tag fails.
+  const std::string good = WaveFile(1, 11025, std::vector<uint8_t>(100, 200));
+  for (const std::string& file : {WaveFile(1, 11025, {1, 2}, std::nullopt, "RIFFWAVEfmt junk"),
+                                  good.substr(0, 38), std::string()}) {
+    SCOPED_TRACE(file.size());
+    HeadlessHost h;
+    h.conditions.env["BLASTER"] = "A220 I7 D1";
+    Machine mm(h);
+    h.Attach(mm);
+    testing::WriteTextFile("crime.WAV", file);
+    EXPECT_THROW(PlayWaveFile(mm, "crime"), ProgramEnd);
+    EXPECT_EQ(h.text_lines(), std::vector<std::string>{"Bad Wave File Format"});
+  }
 }
 
-TEST_F(CardFixture, AMissingFileIsSkipped) {
-  PlayWaveFile(m, "applaud");
-  EXPECT_TRUE(host.text_lines().empty());
-  EXPECT_EQ(host.NowMicros(), 100000);  // only the card's reset
-  host.WaitUntil(300000);
+TEST_F(CardFixture, AFileThatIsMissingOrCannotBeReadIsSkipped) {
+  // A directory and a pipe are refused when opened; our own memory, read at address 0, gives a
+  // read error from a file that opens.
+  ASSERT_EQ(::mkdir("glass.WAV", 0700), 0);
+  ASSERT_EQ(::mkfifo("chicken.WAV", 0600), 0);
+  ASSERT_EQ(::symlink("/proc/self/mem", "foghorn.WAV"), 0);
+  for (const char* name : {"applaud", "glass", "chicken", "foghorn"}) {
+    SCOPED_TRACE(name);
+    const int64_t start = host.NowMicros();
+    PlayWaveFile(m, name);
+    EXPECT_TRUE(host.text_lines().empty());
+    EXPECT_EQ(host.NowMicros() - start, 100000);  // only the card's reset
+  }
+  host.WaitUntil(host.NowMicros() + 300000);
   EXPECT_TRUE(SoundingRuns(Heard()).empty());
+  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
 }
 
 TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
