@@ -21,6 +21,7 @@ int Pack(const Args& args);
 int Unpack(const Args& args);
 int PcxEncode(const Args& args);
 int PcxShow(const Args& args);
+int PictureBuild(const Args& args);
 int TuneBuild(const Args& args);
 int WaveSynth(const Args& args);
 int BankBuild(const Args& args);

@@ -17,6 +17,8 @@ const Command kCommands[] = {
      PcxEncode},
     {"pcx-show", "pcx-show IN.pcx OUT.png [--top ROW] [--left BYTECOLUMN]",
      "draw a PCX on a white screen as the game does and save the screen", PcxShow},
+    {"picture", "picture SRC.txt OUTDIR",
+     "build a picture's STEM.DOT, STEM.1 and STEM.2 from a text source", PictureBuild},
     {"tune-build", "tune-build IN.tune OUT.cmf",
      "turn a text score into a CMF tune for the FM music", TuneBuild},
     {"wave-synth", "wave-synth RECIPE OUT.wav", "synthesise an 8-bit mono WAV from a text recipe",
