@@ -18,7 +18,6 @@ using testing::GameRun;
 using testing::GridDots;
 using testing::kPictureReadyMs;
 using testing::Pixels;
-using testing::WritePicture;
 
 constexpr int64_t kReady = kPictureReadyMs;
 
@@ -58,7 +57,7 @@ bool ShowsPalette(const Pixels& p) {
 TEST(Play, StartingAPictureShowsItsStartImageAndItsLabelledDots) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(3);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   const size_t shot = run.ShotAt(kReady);
   run.Run(kReady + 100);
@@ -92,7 +91,7 @@ TEST_P(HitSquare, OnlyClicksWithinThreePixelsOfTheDueDotJoinIt) {
   GameRun run;
   testing::AddBankSounds(run);
   const std::vector<Dot> dots = GridDots(2);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, dots[0].x + c.dx, dots[0].y + c.dy);
   const size_t shot = run.ShotAt(kReady + 200);
@@ -114,7 +113,7 @@ TEST(Play, DotsJoinOnlyInOrderWithALineFromTheDotBefore) {
   GameRun run;
   testing::AddBankSounds(run);
   const std::vector<Dot> dots = GridDots(3);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, dots[1].x, dots[1].y);  // dot 2 while dot 1 is due
   const size_t wrong = run.ShotAt(kReady + 100);
@@ -139,7 +138,7 @@ TEST(Play, DotsJoinOnlyInOrderWithALineFromTheDotBefore) {
 TEST(Play, TheOnlyDotOfAOneDotPictureCompletesItIntoTheColouringBook) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(1);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, dots[0].x, dots[0].y);
   const size_t done = run.ShotAt(kReady + 3000);
@@ -156,7 +155,7 @@ struct ColouringRun {
   GameRun run;
   explicit ColouringRun(const std::vector<std::pair<int, int>>& clicks) {
     const std::vector<Dot> dots = GridDots(1);
-    WritePicture(run.dir(), "BALL", dots);
+    testing::WritePlayPicture(run, "BALL", dots);
     ChooseFirstPicture(run, 300);
     run.Click(kReady, dots[0].x, dots[0].y);
     int64_t at = kReady + 3000;
@@ -223,7 +222,7 @@ TEST_P(LetterLabels, PicturesOfMoreThan26DotsSwitchToNumbers) {
   const LabelCase& c = GetParam();
   GameRun run;
   const std::vector<Dot> dots = GridDots(c.dots);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   run.Click(200, 48, 230);  // the labels button: letters
   ChooseFirstPicture(run, 400);
   const size_t shot = run.ShotAt(kReady);
@@ -257,7 +256,7 @@ TEST(AutoJoin, NinetyNineDotsJoinThemselvesOneDotAPassAndComplete) {
   GameRun run;
   testing::AddBankSounds(run);
   const std::vector<Dot> dots = GridDots(99);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.host.ScheduleKey(kReady * 1000, "a");
   const size_t done = run.ShotAt(kReady + 5000);
@@ -279,7 +278,7 @@ TEST(AutoJoin, NinetyNineDotsJoinThemselvesOneDotAPassAndComplete) {
 TEST(AutoJoin, KeyAPressedBeforeAnyPictureJoinsTheNextPictureByItself) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(5);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   run.host.ScheduleKey(200 * 1000, "A");
   ChooseFirstPicture(run, 300);
   const size_t done = run.ShotAt(kReady + 3000);
@@ -291,7 +290,7 @@ TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
   GameRun run;
   testing::AddBankSounds(run);
   const std::vector<Dot> dots = GridDots(3);
-  WritePicture(run.dir(), "BALL", dots);
+  testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, 48, 122);
   const size_t flash = run.ShotAt(kReady + 60);
@@ -320,7 +319,7 @@ TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
 TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(2);
-  WritePicture(run.dir(), "BALL", dots, /*with_start=*/false);
+  testing::WritePlayPicture(run, "BALL", dots, /*with_start=*/false);
   ChooseFirstPicture(run, 300);
   const size_t shot = run.ShotAt(kReady);
   run.Run(kReady + 100);
@@ -332,10 +331,10 @@ TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {
 TEST(PictureImages, AStartImageWithAWrongCheckIsNotShownAndTheDotsComeAllTheSame) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(2);
-  WritePicture(run.dir(), "BALL", dots);
-  std::vector<uint8_t> broken = testing::StartImage().Packed();
+  testing::WritePlayPicture(run, "BALL", dots);
+  std::vector<uint8_t> broken = testing::PackedPicture(testing::BandImage());
   broken[14] ^= 0xFF;
-  testing::WriteBytes(run.dir() / "BALL.1", broken);
+  testing::WritePictureFile(run.dir().string(), "BALL.1", broken);
   ChooseFirstPicture(run, 300);
   run.Click(kReady - 2000, 318, 278);  // the alert's "Oops"
   const size_t shot = run.ShotAt(kReady);
@@ -350,7 +349,7 @@ TEST(PictureImages, AMissingFinishedImageAlertsAfterTheCelebrationAndBeforeThePa
   GameRun run;
   run.host.conditions.card = false;  // the celebration is a speaker jingle, logged tone by tone
   const std::vector<Dot> dots = GridDots(1);
-  WritePicture(run.dir(), "BALL", dots, true, /*with_finished=*/false);
+  testing::WritePlayPicture(run, "BALL", dots, true, /*with_finished=*/false);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, dots[0].x, dots[0].y);
   const size_t during = run.ShotAt(kReady + 3000);
@@ -376,7 +375,7 @@ TEST(PictureImages, AMissingFinishedImageAlertsAfterTheCelebrationAndBeforeThePa
 TEST(PictureFiles, AFileWithoutAWholeDotLeavesNoPictureInPlay) {
   GameRun run;
   testing::AddBankSounds(run);
-  testing::WriteText(run.dir() / "EMPTY.DOT", "12,34\r\n");
+  testing::WritePictureFile(run.dir().string(), "EMPTY.DOT", std::string("12,34\r\n"));
   ChooseFirstPicture(run, 300);
   run.Click(kReady - 2000, 318, 278);  // "Oops"
   run.host.ScheduleKey(kReady * 1000, "a");
