@@ -79,5 +79,45 @@ TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
       << "the letters icon is not on the labels button";
 }
 
+// A new player's first picture: the first one of the list, joined by key A, then coloured in.
+TEST_F(RunnerScenario, AShippedPictureIsJoinedAndColouredIn) {
+  const int status = RunScript(
+      "seed 3\n"
+      "wait 300\n"
+      "click 48 67    # new picture\n"
+      "wait 300\n"
+      "click 260 135  # the first name\n"
+      "wait 200\n"
+      "click 384 231  # Ok\n"
+      "wait 20000\n"
+      "key a\n"
+      "wait 5000\n"
+      "click 426 400  # magenta\n"
+      "wait 200\n"
+      "click 120 10   # the sky or the sea above the subject\n"
+      "wait 300\n"
+      "screenshot coloured.png\n",
+      "A220 I7 D1");
+  ASSERT_EQ(status, 0) << testing::ReadTextFile("err.txt");
+
+  const std::vector<std::string> events = Events("log.txt");
+  const auto joins = std::count(events.begin(), events.end(), "bank 1");
+  // Every shipped picture has 20 to 26 dots; the button clicks add a few more.
+  EXPECT_GE(joins, 20 + 3);
+  EXPECT_LE(joins, 26 + 4);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "bank 2"), 0) << "auto-join never misses";
+
+  IndexedImage shot;
+  std::string error;
+  ASSERT_TRUE(ReadIndexedPng("coloured.png", {}, shot, error)) << error;
+  const auto at = [&](int x, int y) {
+    return shot.pixels[static_cast<size_t>(y * kScreenWidth + x)];
+  };
+  EXPECT_EQ(at(120, 10), 5) << "the fill";
+  EXPECT_EQ(at(140, 400), 1) << "the palette's first swatch";
+  EXPECT_EQ(at(430, 400), 5) << "the chosen swatch";
+  EXPECT_EQ(at(420, 377), 7) << "its button sunken";
+}
+
 }  // namespace
 }  // namespace zz
