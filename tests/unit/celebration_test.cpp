@@ -13,9 +13,9 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/mouse.h"
 #include "platform/random.h"
-#include "sound/cmf_write.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/sound_files.h"
 
 namespace zz {
 namespace {
@@ -23,27 +23,8 @@ namespace {
 constexpr double kTickUs = 65536e6 / 1193180.0;
 constexpr double kUnitUs = kTickUs / 32;  // the speaker queue's time unit
 
-void Put32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-// An 8-bit mono WAV of `samples` samples at 11025 Hz.
-std::string WaveFile(size_t samples) {
-  std::string f("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
-  f.append(std::string(20, '\0'));
-  Put32(f, 24, 11025);
-  f.replace(36, 4, "data");
-  Put32(f, 40, static_cast<uint32_t>(samples));
-  f.append(samples, static_cast<char>(200));
-  return f;
-}
-
-std::string Tune() {
-  CmfWriter w;
-  w.At(0, {0xC0, 0}).At(0, {0x90, 60, 100}).At(960, {0x80, 60, 0}).End(0);
-  const auto bytes = w.Build();
-  return std::string(bytes.begin(), bytes.end());
-}
+using testing::Tune;
+using testing::WaveFile;
 
 // One game on its own headless machine, with or without the card, with music (a tune file
 // and the FM driver).
@@ -71,7 +52,7 @@ struct Player {
 
 struct CelebrationTest : ::testing::Test {
   CelebrationTest() {
-    testing::WriteTextFile("LONG.CMF", Tune());
+    testing::WriteTextFile("LONG.CMF", Tune(960));
     for (const std::string& name : EffectNames(EffectGroup::kCelebration)) {
       testing::WriteTextFile(name + ".WAV", WaveFile(1103));  // 0.1 s
     }

@@ -6,11 +6,11 @@
 
 #include "app/game.h"
 #include "platform/host/headless/headless_host.h"
-#include "sound/cmf_write.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/sound_files.h"
 
 namespace zz {
 namespace {
@@ -18,6 +18,8 @@ namespace {
 using testing::LeftChannel;
 using testing::SoundingRuns;
 using testing::ToneFrames;
+using testing::Tune;
+using testing::WaveFile;
 
 constexpr double kUnitUs = 2048e6 / 1193180.0;
 
@@ -37,23 +39,6 @@ std::string ClickBank() {
     bank += record;
   }
   return bank;
-}
-
-std::string WaveFile(size_t samples) {
-  std::string f("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
-  f.append(std::string(20, '\0'));
-  Put32(f, 24, 11025);
-  f.replace(36, 4, "data");
-  Put32(f, 40, static_cast<uint32_t>(samples));
-  f.append(samples, static_cast<char>(200));
-  return f;
-}
-
-std::string Tune(uint32_t ticks) {
-  CmfWriter w;
-  w.At(0, {0xC0, 0}).At(0, {0x90, 60, 100}).At(ticks, {0x80, 60, 0}).End(0);
-  const auto bytes = w.Build();
-  return std::string(bytes.begin(), bytes.end());
 }
 
 struct SoundFixture : ::testing::Test {

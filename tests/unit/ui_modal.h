@@ -16,10 +16,10 @@
 #include "platform/mouse.h"
 #include "platform/random.h"
 #include "platform/screen.h"
-#include "sound/cmf_write.h"
 #include "sound/sound_state.h"
 #include "ui/sprites.h"
 #include "ui/widgets.h"
+#include "unit/sound_files.h"
 
 namespace zz::testing {
 
@@ -35,23 +35,6 @@ inline std::string ClickBank() {
       {'\0', static_cast<char>(131), static_cast<char>(800 & 0xff), static_cast<char>(800 >> 8)};
   for (int i = 0; i < 800; ++i) bank += static_cast<char>((i / 4) % 2 ? 64 : 192);
   return bank;
-}
-
-// A mono 8-bit WAV file of `samples` samples at 11025 Hz.
-inline std::string WaveFile(uint32_t samples) {
-  std::string f(
-      "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x11\x2b\0\0\x11\x2b\0\0\x01\0\x08\0data", 40);
-  for (int i = 0; i < 4; ++i) f += static_cast<char>(samples >> (8 * i));
-  f.append(samples, static_cast<char>(200));
-  return f;
-}
-
-// A tune of one note lasting `ticks` ticks of the writer's clock (96 a second).
-inline std::string Tune(uint32_t ticks) {
-  CmfWriter w;
-  w.At(0, {0xC0, 0}).At(0, {0x90, 60, 100}).At(ticks, {0x80, 60, 0}).End(0);
-  const auto bytes = w.Build();
-  return std::string(bytes.begin(), bytes.end());
 }
 
 struct UiModalFixture : ::testing::Test {
