@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/printer.h"
+
 namespace zz {
 
 struct Machine;
@@ -94,8 +96,10 @@ class Host {
   // Status byte as the BIOS printer service gives it (bit 5 out of paper, bit 3 I/O error,
   // bit 0 time-out, bit 4 selected, bit 7 not busy).
   virtual int PrinterStatus() = 0;
-  // Sends one byte; returns the status after the output.
-  virtual int PrinterWrite(uint8_t byte) = 0;
+  // Sends one byte and says what became of it.
+  virtual PrinterReply PrinterWrite(uint8_t byte) = 0;
+  // A print job has ended, with its form feed or cut short; called once per job on every path.
+  virtual PrinterJobNote PrinterEndJob(bool completed) = 0;
 
   // --- Observation ---
   // One observable event, "kind fields", e.g. "tone 500 3" or "bank 1". The headless host writes

@@ -159,9 +159,14 @@ void HeadlessHost::StopAudio() {
   audio_renderer_ = nullptr;
 }
 
-int HeadlessHost::PrinterWrite(uint8_t byte) {
+PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
   printer_bytes_.push_back(byte);
-  return conditions.printer_status;
+  return {};
+}
+
+PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
+  LogEvent(completed ? "print end" : "print cut");
+  return {};
 }
 
 void HeadlessHost::LogEvent(const std::string& event) {

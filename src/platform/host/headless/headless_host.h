@@ -85,7 +85,8 @@ class HeadlessHost : public Host {
   void UnlockAudio() override {}
 
   int PrinterStatus() override { return conditions.printer_status; }
-  int PrinterWrite(uint8_t byte) override;
+  PrinterReply PrinterWrite(uint8_t byte) override;
+  PrinterJobNote PrinterEndJob(bool completed) override;
 
   void LogEvent(const std::string& event) override;
 

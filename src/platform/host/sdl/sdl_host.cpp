@@ -24,7 +24,6 @@ constexpr int kIdleWaitMillis = 20;
 // Input queries between waits look for new events at most this often.
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
-constexpr int kPrinterReady = 0x90;          // selected, not busy
 constexpr int kPrinterTimeOut = 0x01;        // no printer set up: the game says it is off-line
 constexpr int kPrinterIoError = 0x08;
 
@@ -492,16 +491,24 @@ int SdlHost::PrinterStatus() {
   return (path != nullptr && path[0] != '\0') ? kPrinterIoError : kPrinterTimeOut;
 }
 
-int SdlHost::PrinterWrite(uint8_t byte) {
+PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
   const int status = PrinterStatus();
-  if (printer_fd_ < 0) return status;
+  if (printer_fd_ < 0) {
+    return {status & kPrinterIoError ? PrinterOutcome::kIoError : PrinterOutcome::kTimeOut, 0};
+  }
   for (;;) {
     const ssize_t written = ::write(printer_fd_, &byte, 1);
-    if (written == 1) return kPrinterReady;
+    if (written == 1) return {};
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kPrinterTimeOut;
-    return kPrinterIoError;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return {PrinterOutcome::kTimeOut, 0};
+    }
+    return {PrinterOutcome::kIoError, 0};
   }
+}
+
+PrinterJobNote SdlHost::PrinterEndJob(bool) {
+  return {};
 }
 
 }  // namespace zz

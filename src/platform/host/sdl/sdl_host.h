@@ -53,7 +53,8 @@ class SdlHost : public Host {
   void UnlockAudio() override;
 
   int PrinterStatus() override;
-  int PrinterWrite(uint8_t byte) override;
+  PrinterReply PrinterWrite(uint8_t byte) override;
+  PrinterJobNote PrinterEndJob(bool completed) override;
 
   void LogEvent(const std::string&) override {}
 

@@ -1,0 +1,46 @@
+// The printer on the first parallel port, as the game sees it: a status byte, and one byte at a
+// time sent with what became of it. Behind it the host chooses where the page goes (a print
+// spooler, a printer device, a file).
+#ifndef ZZ_PLATFORM_PRINTER_H
+#define ZZ_PLATFORM_PRINTER_H
+
+#include <cstdint>
+#include <string>
+
+namespace zz {
+
+struct Machine;
+
+// Status bits of the BIOS printer service.
+constexpr int kPrinterTimeOutBit = 0x01;
+constexpr int kPrinterIoErrorBit = 0x08;
+constexpr int kPrinterSelectedBit = 0x10;
+constexpr int kPrinterOutOfPaperBit = 0x20;
+constexpr int kPrinterNotBusyBit = 0x80;
+constexpr int kPrinterReady = kPrinterSelectedBit | kPrinterNotBusyBit;
+
+// What became of one byte.
+enum class PrinterOutcome { kAccepted, kTimeOut, kIoError, kOutOfPaper, kDeviceFault, kOtherError };
+
+struct PrinterReply {
+  PrinterOutcome outcome = PrinterOutcome::kAccepted;
+  int error = 0;  // the error number of kOtherError
+};
+
+// What the printer says when a job has ended: up to two lines for the alert box (at most 22
+// characters each), empty when there is nothing to tell.
+struct PrinterJobNote {
+  std::string line1;
+  std::string line2;
+};
+
+// The status byte (bit 5 out of paper, bit 3 I/O error, bit 0 time-out).
+int PrinterStatus(Machine& m);
+// Sends one byte.
+PrinterReply PrinterWrite(Machine& m, uint8_t byte);
+// The job is over, with its form feed (completed) or cut short; spooling printers send it now.
+PrinterJobNote PrinterEndJob(Machine& m, bool completed);
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_PRINTER_H
