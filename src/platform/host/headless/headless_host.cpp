@@ -159,14 +159,56 @@ void HeadlessHost::StopAudio() {
   audio_renderer_ = nullptr;
 }
 
+PrinterReply PrinterReplyOfStatus(int status) {
+  if (status & kPrinterOutOfPaperBit) return {PrinterOutcome::kOutOfPaper, 0};
+  if (status & kPrinterIoErrorBit) return {PrinterOutcome::kIoError, 0};
+  if (status & kPrinterTimeOutBit) return {PrinterOutcome::kTimeOut, 0};
+  return {};
+}
+
+const char* PrinterOutcomeWord(PrinterOutcome outcome) {
+  switch (outcome) {
+    case PrinterOutcome::kAccepted:
+      return "accepted";
+    case PrinterOutcome::kTimeOut:
+      return "timeout";
+    case PrinterOutcome::kIoError:
+      return "ioerror";
+    case PrinterOutcome::kOutOfPaper:
+      return "paper";
+    case PrinterOutcome::kDeviceFault:
+      return "fault";
+    case PrinterOutcome::kOtherError:
+      return "other";
+  }
+  return "other";
+}
+
 PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
+  AdvanceTo(now_us_ + conditions.printer_byte_us);
+  const auto index = static_cast<int64_t>(printer_bytes_.size());
+  ++printer_offers_;
+  for (const PrinterFailure& failure : conditions.printer_failures) {
+    if (failure.index != index || failure.reply.outcome == PrinterOutcome::kAccepted) continue;
+    if (failure.attempts >= 0 && printer_offers_ > failure.attempts) continue;
+    std::string event =
+        "print fail " + std::to_string(index) + " " + PrinterOutcomeWord(failure.reply.outcome);
+    if (failure.reply.outcome == PrinterOutcome::kOtherError) {
+      event += " " + std::to_string(failure.reply.error);
+    }
+    LogEvent(event);
+    return failure.reply;
+  }
   printer_bytes_.push_back(byte);
+  printer_offers_ = 0;
   return {};
 }
 
 PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
-  LogEvent(completed ? "print end" : "print cut");
-  return {};
+  const size_t taken = printer_bytes_.size() - printer_job_start_;
+  printer_job_start_ = printer_bytes_.size();
+  LogEvent(std::string(completed ? "print end " : "print cut ") + std::to_string(taken));
+  return conditions.printer_note;
 }
 
 void HeadlessHost::LogEvent(const std::string& event) {

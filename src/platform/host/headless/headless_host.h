@@ -14,6 +14,23 @@
 
 namespace zz {
 
+// A byte the printer fails to take. `index` counts the bytes of the stream from 0 in the order
+// the game offers them, over the whole run; a byte offered again after a failure keeps its index,
+// so byte N is the one that becomes printer_bytes()[N] once taken. Its first `attempts` offers
+// fail, or every offer when attempts is negative.
+struct PrinterFailure {
+  int64_t index = 0;
+  PrinterReply reply;  // what a failing offer gives
+  int attempts = -1;
+};
+
+// What a byte output gives when the status byte after it reports these conditions. The port
+// may report several at once: out of paper counts first, then I/O error, then time-out.
+PrinterReply PrinterReplyOfStatus(int status);
+
+// The word of an outcome in the script and the log: timeout, ioerror, paper, fault, other.
+const char* PrinterOutcomeWord(PrinterOutcome outcome);
+
 // What the headless machine has; changed by "host WORD VALUE" lines before the first input.
 struct HeadlessConditions {
   bool display = true;
@@ -21,7 +38,12 @@ struct HeadlessConditions {
   bool card = true;  // an audio device opens, so a sound card answers
   bool fm = true;    // the FM emulation is available
   int64_t memory_bytes = 16 * 1024 * 1024;
-  int printer_status = 0x90;               // selected, not busy
+  int printer_status = 0x90;  // selected, not busy
+  // Each byte offered to the printer takes this long, as a printer takes its time to print:
+  // 10000 bytes a second, about 4.4 s for a page with ink in every band.
+  int64_t printer_byte_us = 100;
+  std::vector<PrinterFailure> printer_failures;
+  PrinterJobNote printer_note;             // what the printer says at the end of each job
   std::map<std::string, std::string> env;  // overrides of the real environment
 };
 
@@ -47,6 +69,7 @@ class HeadlessHost : public Host {
   // --- What was recorded ---
   const std::vector<std::string>& log() const { return log_; }  // "<ms> <event>"
   const std::vector<std::string>& text_lines() const { return text_lines_; }
+  // The bytes the printer took, over the whole run; a failed offer leaves nothing here.
   const std::vector<uint8_t>& printer_bytes() const { return printer_bytes_; }
   const std::vector<int16_t>& audio_samples() const { return audio_; }  // stereo, interleaved
   bool record_audio = false;  // keep rendered audio (for --audio and tests)
@@ -113,6 +136,8 @@ class HeadlessHost : public Host {
   std::vector<std::string> text_lines_;
   std::string partial_text_;
   std::vector<uint8_t> printer_bytes_;
+  size_t printer_job_start_ = 0;  // printer_bytes_ index of the job's first byte
+  int printer_offers_ = 0;        // offers of the byte at printer_bytes_.size() so far
   AudioRenderer* audio_renderer_ = nullptr;
   int64_t audio_frames_done_ = 0;
   std::vector<int16_t> audio_;

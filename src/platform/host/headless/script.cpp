@@ -70,6 +70,44 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int base, i
   return true;
 }
 
+// printer-fail N KIND [VALUE] [COUNT], the words after "host".
+bool ParsePrinterFailure(const std::vector<std::string>& args, PrinterFailure& failure) {
+  if (args.size() < 3) return false;
+  int64_t number = 0;
+  if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, number)) return false;
+  failure = PrinterFailure{};
+  failure.index = number;
+  const std::string kind = Lower(args[2]);
+  size_t next = 3;
+  if (kind == "timeout") {
+    failure.reply.outcome = PrinterOutcome::kTimeOut;
+  } else if (kind == "ioerror") {
+    failure.reply.outcome = PrinterOutcome::kIoError;
+  } else if (kind == "paper") {
+    failure.reply.outcome = PrinterOutcome::kOutOfPaper;
+  } else if (kind == "fault") {
+    failure.reply.outcome = PrinterOutcome::kDeviceFault;
+  } else if (kind == "other") {
+    if (args.size() < 4 || !ParseNumber(args[3], -32768, 32767, 10, number)) return false;
+    failure.reply = {PrinterOutcome::kOtherError, static_cast<int>(number)};
+    next = 4;
+  } else if (kind == "status") {
+    if (args.size() < 4 || !ParseNumber(args[3], 0, 0xff, 16, number)) return false;
+    failure.reply = PrinterReplyOfStatus(static_cast<int>(number));
+    // A status byte with no failure in it is no failure.
+    if (failure.reply.outcome == PrinterOutcome::kAccepted) return false;
+    next = 4;
+  } else {
+    return false;
+  }
+  if (args.size() > next + 1) return false;
+  if (args.size() == next + 1) {
+    if (!ParseNumber(args[next], 1, std::numeric_limits<int32_t>::max(), 10, number)) return false;
+    failure.attempts = static_cast<int>(number);
+  }
+  return true;
+}
+
 std::string Lines(int line, const std::string& why) {
   return "line " + std::to_string(line) + ": " + why;
 }
@@ -180,6 +218,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
         if (!arity(2, 2)) return false;
         if (!ParseNumber(args[1], 0, 0xff, 16, c.number)) {
           error = Lines(line, "printer-status must be a hexadecimal byte");
+          return false;
+        }
+      } else if (c.word == "printer-fail") {
+        if (!ParsePrinterFailure(args, c.failure)) {
+          error = Lines(line,
+                        "printer-fail takes a byte number, a kind (timeout, ioerror, paper, "
+                        "fault, other NUMBER, status HEX) and an optional count");
           return false;
         }
       } else if (c.word == "env") {
@@ -323,6 +368,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         if (c.word == "memory") h.conditions.memory_bytes = c.number;
         if (c.word == "printer-status") h.conditions.printer_status = static_cast<int>(c.number);
         if (c.word == "env") h.conditions.env[c.name] = c.value;
+        if (c.word == "printer-fail") h.conditions.printer_failures.push_back(c.failure);
         break;
       case ScriptCommand::kPress:
         h.SchedulePress(t, static_cast<int>(c.number), c.y);

@@ -5,7 +5,8 @@
 // command but `key` and `stdin` a '#' starts a comment that runs to the end of the line:
 //   seed N                   the random sequence's seed (otherwise the time of day)
 //   host WORD [VALUE]        a host condition, before the first input: no-display, no-mouse,
-//                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE
+//                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE,
+//                            printer-fail N KIND [COUNT] (below)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,
@@ -13,6 +14,11 @@
 //   wait MS                  the game runs for MS milliseconds
 //   screenshot FILE.png      the surface as an indexed PNG in the game's palette at that moment
 //   stdin TEXT               a line typed on the text screen when the game waits for one
+// `host printer-fail N KIND [COUNT]`: byte N of the printer stream (counted from 0 over the run,
+// in the order the game offers the bytes; a byte offered again keeps its number) fails on its
+// first COUNT offers, or on every offer without COUNT. KIND is timeout, ioerror, paper, fault,
+// `other E` (error number E) or `status HEX` (the port's status byte, read as the hardware
+// does: out of paper first, then I/O error, then time-out). Several lines add up.
 // Every command happens at its moment of the game's virtual time, also inside a delay. When the
 // script's time has run out (and 1 ms more, so that a polling game still takes the input given at
 // the last moment), the game ends as on a window close.
@@ -33,12 +39,13 @@ namespace zz {
 struct ScriptCommand {
   enum Kind { kSeed, kHost, kPress, kRelease, kClick, kKey, kWait, kScreenshot, kStdin };
   Kind kind = kWait;
-  int line = 0;        // line number in the script, from 1
-  int64_t number = 0;  // seed, x, wait in ms, memory bytes or printer status
-  int y = 0;           // y of press, release and click
-  std::string word;    // host condition; key as the game reads it; file name; typed text
-  std::string name;    // env NAME
-  std::string value;   // env VALUE
+  int line = 0;            // line number in the script, from 1
+  int64_t number = 0;      // seed, x, wait in ms, memory bytes or printer status
+  int y = 0;               // y of press, release and click
+  std::string word;        // host condition; key as the game reads it; file name; typed text
+  std::string name;        // env NAME
+  std::string value;       // env VALUE
+  PrinterFailure failure;  // printer-fail
 };
 
 // Reads a script. False on the first bad line, with "line N: why" in error.
