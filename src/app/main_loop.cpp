@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "play/picture_file.h"
 #include "play/play_screen.h"
+#include "print/print.h"
 #include "sound/sound.h"
 #include "ui/picture_dialog.h"
 
@@ -60,8 +61,8 @@ void RunMainLoop(Game& g) {
           ShowNextDot(g);
           break;
         case kPrintButton:
-          // Printing arrives with its own window.
           PlayClick(m, g.sound);
+          PrintPicture(g);
           break;
         case kLabelsButton:
           ToggleLabels(g);
