@@ -91,8 +91,11 @@ bool SendByte(Game& g, uint8_t byte, int place) {
         return false;
     }
     // A printer that keeps failing (switched off, cable out) must not hold the game: Esc stops
-    // the print here, without the form feed that would only fail again.
-    if (ReadKey(m) == kEscKey) return false;
+    // the print here, without the form feed that would only fail again. Other keys waiting are
+    // dropped, so that none of them holds Esc back for another wait.
+    for (std::string key = ReadKey(m); !key.empty(); key = ReadKey(m)) {
+      if (key == kEscKey) return false;
+    }
     // Only the byte that failed goes again: the printer has taken the ones before it, and would
     // read a command sent a second time as the data that follows it.
   }
