@@ -1,0 +1,190 @@
+// Printing from the print button, in the whole game and through the headless runner.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scenario/play_run.h"
+#include "unit/files_scratch_dir.h"
+
+namespace zz {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::At;
+using testing::GameRun;
+using testing::Pixels;
+
+constexpr int kPrintButtonX = 48;
+constexpr int kPrintButtonY = 177;
+
+// The page of a picture area with no ink: the line spacing, 46 line ends and the page end.
+Bytes BlankPage() {
+  Bytes page = {0x1b, 0x33, 0x14, 0x0d, 0x0a};
+  for (int band = 0; band < 46; ++band) page.insert(page.end(), {0x0d, 0x0a});
+  page.insert(page.end(), {0x0d, 0x0a, 0x0c});
+  return page;
+}
+
+// The 960 columns of a band, when the band has ink; empty otherwise.
+Bytes BandColumns(const Bytes& page, int band) {
+  size_t at = 5;
+  for (int b = 0; at < page.size(); ++b) {
+    const bool ink = page[at] == 0x1b;
+    if (b == band) return ink ? Bytes(page.begin() + at + 4, page.begin() + at + 964) : Bytes{};
+    at += ink ? 966 : 2;
+  }
+  return {};
+}
+
+TEST(PrintButton, PrintsTheBlankPictureAreaAfterItsClickAndPutsTheScreenBack) {
+  GameRun run;
+  testing::AddBankSounds(run);
+  const size_t before = run.ShotAt(300);
+  run.Click(400, kPrintButtonX, kPrintButtonY);
+  const size_t during = run.ShotAt(455);  // 100 bytes of 0.1 ms from the release at 450
+  const size_t after = run.ShotAt(600);
+  run.Run(700);
+
+  EXPECT_EQ(run.host.printer_bytes(), BlankPage());
+  const std::vector<int64_t> click = run.TimesOf("bank 1");
+  const std::vector<int64_t> end = run.TimesOf("print end 100");
+  ASSERT_EQ(click.size(), 1u);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(click[0], 450);
+  EXPECT_GE(end[0], click[0]);
+  EXPECT_LE(end[0], 470);
+  // The window shows the bar while the page goes out; afterwards the screen is as it was.
+  EXPECT_EQ(At(run.shot(during), 245, 402), 0);
+  EXPECT_EQ(At(run.shot(during), 300, 434), 0);
+  EXPECT_EQ(At(run.shot(before), 300, 434), 15);
+  EXPECT_TRUE(run.shot(after) == run.shot(before));
+}
+
+TEST(PrintButton, UnjoinedDotsPrintAndAColourFilledInLightRedDoesNot) {
+  // While joining: the three dots of the top row, light red circles at y 20, are in band 2.
+  {
+    GameRun run;
+    const std::vector<Dot> dots = testing::GridDots(3);
+    testing::WritePlayPicture(run, "BALL", dots);
+    testing::ChooseFirstPicture(run, 300);
+    run.Click(testing::kPictureReadyMs, kPrintButtonX, kPrintButtonY);
+    run.Run(testing::kPictureReadyMs + 8000);
+    const Bytes band2 = BandColumns(run.host.printer_bytes(), 2);
+    ASSERT_EQ(band2.size(), 960u);
+    for (const Dot& d : dots) {
+      EXPECT_NE(band2[static_cast<size_t>(d.x - 3)], 0) << d.x;
+      EXPECT_NE(band2[static_cast<size_t>(d.x + 3)], 0) << d.x;
+    }
+    EXPECT_EQ(band2[130], 0);  // between the first two dots
+  }
+  // Colouring: the inner square filled light red prints white inside its black outline.
+  {
+    GameRun run;
+    const std::vector<Dot> dots = testing::GridDots(1);
+    testing::WritePlayPicture(run, "BALL", dots);
+    testing::ChooseFirstPicture(run, 300);
+    const int64_t ready = testing::kPictureReadyMs;
+    run.Click(ready, dots[0].x, dots[0].y);
+    run.Click(ready + 3000, 365, 450);  // the light red swatch
+    run.Click(ready + 3200, 300, 200);  // inside the inner square
+    const size_t filled = run.ShotAt(ready + 3400);
+    run.Click(ready + 3400, kPrintButtonX, kPrintButtonY);
+    run.Run(ready + 12000);
+    ASSERT_EQ(At(run.shot(filled), 300, 200), 12);
+    // Band 25 holds rows 200 to 207: the two squares' sides at 200, 250, 350 and 400.
+    const Bytes band25 = BandColumns(run.host.printer_bytes(), 25);
+    ASSERT_EQ(band25.size(), 960u);
+    for (const int x : {200, 250, 350, 400}) EXPECT_EQ(band25[static_cast<size_t>(x)], 0xff) << x;
+    for (int x = 251; x <= 349; ++x) EXPECT_EQ(band25[static_cast<size_t>(x)], 0) << x;
+    EXPECT_TRUE(run.Logged("print end " + std::to_string(run.host.printer_bytes().size())));
+  }
+}
+
+// The runner binary on the build's data directory, printing once after the title.
+struct RunnerPrint {
+  explicit RunnerPrint(const std::string& conditions, const std::string& after = "") {
+    std::filesystem::copy(ZZ_GAME_DATA_DIR, dir.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    testing::WriteTextFile("print.txt", "seed 7\n" + conditions +
+                                            "wait 300\n"
+                                            "click 48 177   # print\n" +
+                                            after + "wait 4000\n");
+    const std::string command = std::string(ZZ_BIN_DIR) +
+                                "/zigzaggo-script print.txt --log log.txt --printer printed.bin "
+                                ">out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string text = testing::ReadTextFile("printed.bin");
+    printed.assign(text.begin(), text.end());
+    std::ifstream in("log.txt");
+    for (std::string line; std::getline(in, line);) {
+      const std::string event = line.substr(line.find(' ') + 1);
+      if (event.rfind("print", 0) == 0 || event.rfind("alert", 0) == 0) events.push_back(event);
+    }
+  }
+  testing::ScratchDir dir;
+  int status = -1;
+  Bytes printed;
+  std::vector<std::string> events;  // the printer's and the alert box's
+};
+
+TEST(PrintRunner, ScriptedPrinterFailuresGiveTheirAlertsOrTheWholePage) {
+  const Bytes page = BlankPage();
+  struct Case {
+    const char* name;
+    std::string conditions;
+    std::string after;  // input after the click
+    size_t printed;     // bytes of the blank page the printer took
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"no failure", "", "", page.size(), {"print end 100"}},
+      {"two time-outs",
+       "host printer-fail 6 timeout 2\n",
+       "",
+       page.size(),
+       {"print fail 6 timeout", "print fail 6 timeout", "print end 100"}},
+      {"out of paper before the start",
+       "host printer-status 20\n",
+       "wait 1000\nkey Enter\n",
+       0,
+       {"alert Your printer is / out of paper!"}},
+      {"the port reports paper, I/O error and time-out at once",
+       "host printer-fail 3 status 29\n",
+       "wait 1000\nkey Enter\n",
+       3,
+       {"print fail 3 paper", "alert Something is wrong / with your printer!", "print cut 3"}},
+      {"the port reports an I/O error and a time-out, twice",
+       "host printer-fail 3 status 09 2\n",
+       "",
+       page.size(),
+       {"print fail 3 ioerror", "print fail 3 ioerror", "print end 100"}},
+      {"another error in band 3",
+       "host printer-fail 10 other 71\n",
+       "wait 1000\nkey Enter\n",
+       10,
+       {"print fail 10 other 71", "alert Error 71 at 3 / Printing stopped!", "print cut 10"}},
+      {"Esc while the printer keeps timing out",
+       "host printer-fail 10 timeout\n",
+       "wait 2500\nkey Esc\n",
+       10,
+       {"print fail 10 timeout", "print fail 10 timeout", "print fail 10 timeout", "print cut 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunnerPrint run(c.conditions, c.after);
+    ASSERT_EQ(run.status, 0) << testing::ReadTextFile("err.txt");
+    EXPECT_TRUE(run.printed == Bytes(page.begin(), page.begin() + static_cast<long>(c.printed)));
+    EXPECT_EQ(run.events, c.events);
+  }
+}
+
+}  // namespace
+}  // namespace zz
