@@ -14,7 +14,7 @@ constexpr const char* kUsage =
     "Runs the game in the current directory with the input of SCRIPT on a virtual clock.\n"
     "  --log FILE        one line per event: <virtual ms> <kind> <fields>\n"
     "  --audio FILE.wav  everything heard, 16-bit stereo\n"
-    "  --printer FILE    the bytes sent to the printer\n"
+    "  --printer FILE    the bytes the printer took\n"
     "Exit status: 0 when the script ran to its end or the game ended by itself, 1 when an\n"
     "output could not be written, 2 for a bad script or option.\n";
 
