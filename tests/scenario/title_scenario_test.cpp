@@ -135,8 +135,11 @@ TEST(Title, OtherKeysLeaveItOpen) {
   run.dismiss_title = false;
   for (const char* key : {"\x1b", " ", "a", "\n"}) run.host.ScheduleKey(150 * 1000, key);
   const size_t shot = run.ShotAt(400);
+  int pointer_counter = -99;
+  run.host.ScheduleAction(400 * 1000, [&] { pointer_counter = run.host.machine()->mouse.counter; });
   run.Run(500);
   ExpectTitleWindow(run.shot(shot), true);
+  EXPECT_EQ(pointer_counter, 0) << "the pointer shows while the window waits";
 }
 
 struct PointerCase {
@@ -311,7 +314,11 @@ TEST(Farewell, ThePictureAreaTurnsWhiteTheMusicStopsAndTheGoodbyePlays) {
   const size_t playing = run.ShotAt(kQuitMs - 100);
   run.Click(kQuitMs, 48, 417);
   const size_t goodbye = run.ShotAt(kQuitMs + 50 + 200);
+  int pointer_counter = 99;
+  run.host.ScheduleAction((kQuitMs + 50 + 200) * 1000,
+                          [&] { pointer_counter = run.host.machine()->mouse.counter; });
   run.Run(kQuitMs + 3000);
+  EXPECT_LT(pointer_counter, 0) << "the pointer is hidden for the goodbye";
 
   EXPECT_EQ(At(run.shot(playing), 300, 345), 9) << "the picture's band";
   EXPECT_TRUE(run.shot(goodbye) == MainScreen()) << "the picture area is not all white";
