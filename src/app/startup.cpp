@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "app/title.h"
 #include "app/tool_panel.h"
 #include "files/tempdir.h"
+#include "platform/audio.h"
 #include "platform/filesearch.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr int64_t kMinimumFreeMemory = 200000;
 constexpr size_t kSaveUnderBytes = 64000;
 constexpr size_t kMusicBufferBytes = 65534;
+// The longest the program's end waits for its last sounds.
+constexpr int kLastSoundMaxMs = 2000;
 
 // The checks and set-up before the main loop. Returns false when a check failed and the
 // program is to end (its message is already on the text screen).
@@ -57,6 +61,7 @@ bool StartUp(Game& g) {
   ApplyPalette(m);
   FillSpriteBank(g.sprites);
   DrawToolPanel(g);
+  ShowTitle(g);
   MouseShow(m);
   return true;
 }
@@ -70,8 +75,12 @@ int RunGame(Host& host) {
     Game g(machine);
     if (StartUp(g)) {
       RunMainLoop(g);
+      ShowFarewell(g);
       SetTextMode(machine);
       ClearText(machine);
+      // The quit click and the end of the goodbye are heard before the program ends and its
+      // sound goes with it.
+      WaitForSoundToFinish(machine, kLastSoundMaxMs);
     }
   } catch (const ProgramEnd&) {
     // The window was closed or a fatal message was shown: everything is closed on the way out.

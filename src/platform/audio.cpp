@@ -68,6 +68,19 @@ void VoiceSample(PcmVoice& v, int& left, int& right) {
   if (static_cast<size_t>(v.position) >= frames && !v.more_coming) v.active = false;
 }
 
+// Whether the mixer still has something of the speaker, the bank sound or the WAV effect to
+// play.
+bool SoundPending(Machine& m) {
+  Audio& a = m.audio;
+  AudioLock lock(m.host);
+  return !a.speaker_tones.empty() || a.dsp.active || a.wav.active;
+}
+
+// How often the wait for the sound looks again, and the time given to the device to play what
+// it has already taken from the mixer.
+constexpr int64_t kSoundPollMicros = 5000;
+constexpr int64_t kDeviceBufferMicros = 50000;
+
 }  // namespace
 
 Audio::Audio() = default;
@@ -136,6 +149,15 @@ void StopVoice(Machine& m, PcmVoice& voice) {
   voice.more_coming = false;
   voice.samples.clear();
   voice.position = 0.0;
+}
+
+void WaitForSoundToFinish(Machine& m, int max_ms) {
+  if (!m.audio.device_open) return;
+  const int64_t deadline = m.host.NowMicros() + int64_t{std::max(0, max_ms)} * 1000;
+  while (SoundPending(m) && m.host.NowMicros() < deadline) {
+    m.host.WaitUntil(std::min(deadline, m.host.NowMicros() + kSoundPollMicros));
+  }
+  m.host.WaitUntil(std::min(deadline, m.host.NowMicros() + kDeviceBufferMicros));
 }
 
 }  // namespace zz

@@ -91,6 +91,11 @@ void AppendVoiceSamples(Machine& m, PcmVoice& voice, const uint8_t* samples, siz
                         bool last);
 void StopVoice(Machine& m, PcmVoice& voice);
 
+// Waits until the speaker's queued tones, the bank sound and the WAV effect have all been
+// played out, and a moment more for what the output device still holds, but no longer than
+// max_ms. Returns at once when no sound can be heard.
+void WaitForSoundToFinish(Machine& m, int max_ms);
+
 // Mixer levels: the peak of each source at full swing.
 constexpr int kSpeakerLevel = 6000;
 constexpr int kSampleScale = 64;  // 8-bit sample offset from 128, times this

@@ -15,13 +15,39 @@
 #include "app/startup.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/screen.h"
+#include "scenario/picture_fixtures.h"
 
 namespace zz::testing {
 
 using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
 
+// The title window opens first and waits for "Ok". A run dismisses it with Enter at this moment.
+constexpr int64_t kTitleEnterMs = 100;
+// By then the title window is gone, with or without the card: its greeting on the speaker lasts
+// about 0.37 s, the press that Enter shows about 0.09 s.
+constexpr int64_t kTitleGoneMs = 600;
+
+// The title picture of the runs: light cyan, 270 x 225, with a black outline, drawn with its top
+// left corner at (144, 130).
+constexpr int kTitleLeft = 144;
+constexpr int kTitleTop = 130;
+inline PictureImage TitleImage() {
+  PictureImage image = PlainImage(11, 270, 225);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1) {
+        image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                     static_cast<size_t>(x)] = 0;
+      }
+    }
+  }
+  return image;
+}
+
 // Runs the real game with a sound card setting, in an empty directory or in a copy of
-// `data_dir` (such as the data directory the build makes).
+// `data_dir` (such as the data directory the build makes). The directory gets the title picture
+// above when it has none, and the run presses Enter at kTitleEnterMs to close the title window
+// (leave it open with dismiss_title = false).
 class GameRun {
  public:
   explicit GameRun(const std::string& data_dir = "") {
@@ -31,6 +57,9 @@ class GameRun {
     std::filesystem::create_directories(dir_);
     if (!data_dir.empty()) {
       std::filesystem::copy(data_dir, dir_, std::filesystem::copy_options::recursive);
+    }
+    if (!std::filesystem::exists(dir_ / "TITLE.TNY")) {
+      WritePictureFile(dir_.string(), "TITLE.TNY", PackedPicture(TitleImage()));
     }
     host.conditions.env["TEMP"] = dir_.string();
     host.conditions.env["BLASTER"] = "A220 I7 D1";
@@ -53,6 +82,7 @@ class GameRun {
   }
   // Runs the game until it ends by itself or, at the latest, at end_ms (as a window close).
   void Run(int64_t end_ms) {
+    if (dismiss_title) host.ScheduleKey(kTitleEnterMs * 1000, "\r");
     host.ScheduleEnd(end_ms * 1000);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -62,10 +92,13 @@ class GameRun {
 
   const Pixels& shot(size_t i) const { return shots_.at(i); }
   bool Logged(const std::string& event) const { return !TimesOf(event).empty(); }
-  size_t CountLogged(const std::string& prefix) const {
+  // The events that start with prefix, logged at from_ms or later.
+  size_t CountLogged(const std::string& prefix, int64_t from_ms = 0) const {
     return static_cast<size_t>(
         std::count_if(host.log().begin(), host.log().end(), [&](const std::string& line) {
-          return line.compare(line.find(' ') + 1, prefix.size(), prefix) == 0;
+          const size_t space = line.find(' ');
+          return std::stoll(line.substr(0, space)) >= from_ms &&
+                 line.compare(space + 1, prefix.size(), prefix) == 0;
         }));
   }
   // The times, in ms, of the events that read exactly `event`.
@@ -80,6 +113,7 @@ class GameRun {
   std::filesystem::path dir() const { return dir_; }
 
   HeadlessHost host;
+  bool dismiss_title = true;
 
  private:
   static inline int counter_ = 0;

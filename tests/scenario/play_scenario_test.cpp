@@ -310,10 +310,11 @@ TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
 TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
   GameRun run;
   testing::AddBankSounds(run);
-  run.Click(300, 48, 122);
-  run.Click(600, 300, 200);  // a click on the empty area misses
-  run.Run(900);
-  EXPECT_EQ(EventsFrom(run, 0, "bank"), (std::vector<std::string>{"bank 1", "bank 2"}));
+  run.Click(testing::kTitleGoneMs + 300, 48, 122);
+  run.Click(testing::kTitleGoneMs + 600, 300, 200);  // a click on the empty area misses
+  run.Run(testing::kTitleGoneMs + 900);
+  EXPECT_EQ(EventsFrom(run, testing::kTitleGoneMs, "bank"),
+            (std::vector<std::string>{"bank 1", "bank 2"}));
 }
 
 TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {
@@ -350,7 +351,7 @@ TEST(PictureImages, AMissingFinishedImageAlertsAfterTheCelebrationAndBeforeThePa
   run.host.conditions.card = false;  // the celebration is a speaker jingle, logged tone by tone
   const std::vector<Dot> dots = GridDots(1);
   testing::WritePlayPicture(run, "BALL", dots, true, /*with_finished=*/false);
-  ChooseFirstPicture(run, 300);
+  ChooseFirstPicture(run, testing::kTitleGoneMs);
   run.Click(kReady, dots[0].x, dots[0].y);
   const size_t during = run.ShotAt(kReady + 3000);
   run.Click(kReady + 3100, 318, 278);

@@ -50,7 +50,11 @@ class RunnerScenario : public ::testing::Test {
 TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
   const int status = RunScript(
       "seed 7\n"
-      "wait 300\n"
+      "# Enter closes the title window, and first the alert while the data has no title\n"
+      "# picture of its own\n"
+      "key Enter\n"
+      "key Enter\n"
+      "wait 800\n"
       "click 48 230   # the labels button\n"
       "wait 150\n"
       "screenshot letters.png\n"
@@ -83,7 +87,11 @@ TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
 TEST_F(RunnerScenario, AShippedPictureIsJoinedAndColouredIn) {
   const int status = RunScript(
       "seed 3\n"
-      "wait 300\n"
+      "# Enter closes the title window, and first the alert while the data has no title\n"
+      "# picture of its own\n"
+      "key Enter\n"
+      "key Enter\n"
+      "wait 800\n"
       "click 48 67    # new picture\n"
       "wait 300\n"
       "click 260 135  # the first name\n"

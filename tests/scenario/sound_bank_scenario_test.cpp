@@ -2,6 +2,7 @@
 // the build makes, a button clicked, the click played through the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,18 +24,24 @@ TEST(ShippedBankSounds, AToolPanelButtonPlaysTheClick) {
   testing::GameRun run(ZZ_GAME_DATA_DIR);
   run.host.conditions.fm = false;
   run.host.record_audio = true;
-  // The labels button: pressed at 300 ms, released at 350 ms, when it acts and clicks.
-  run.Click(300, 48, 230);
-  run.Run(800);
+  // Once the title window has closed with its own click: the labels button, pressed at 300 ms
+  // after that, released at 350 ms, when it acts and clicks.
+  constexpr int64_t kFrom = testing::kTitleGoneMs;
+  run.Click(kFrom + 300, 48, 230);
+  run.Run(kFrom + 800);
 
-  const std::vector<int64_t> clicks = run.TimesOf("bank 1");
+  std::vector<int64_t> clicks = run.TimesOf("bank 1");
+  clicks.erase(std::remove_if(clicks.begin(), clicks.end(), [](int64_t t) { return t < kFrom; }),
+               clicks.end());
   ASSERT_EQ(clicks.size(), 1u);
-  EXPECT_GE(clicks[0], 350);
-  EXPECT_LE(clicks[0], 360);
+  EXPECT_GE(clicks[0], kFrom + 350);
+  EXPECT_LE(clicks[0], kFrom + 360);
 
   // One short burst of sound, starting with the click and lasting as long as the click does.
-  const std::vector<int> left = LeftChannel(run.host.audio_samples());
-  ASSERT_GT(left.size(), static_cast<size_t>(kRate * 600 / 1000));
+  std::vector<int> left = LeftChannel(run.host.audio_samples());
+  ASSERT_GT(left.size(), static_cast<size_t>(kRate * (kFrom + 600) / 1000));
+  // Heard from the moment the title window has gone; times below count from 0 all the same.
+  std::fill(left.begin(), left.begin() + kRate * kFrom / 1000, 0);
   const auto runs = SoundingRuns(left, kRate / 200);
   ASSERT_EQ(runs.size(), 1u);
   const double begin_ms = 1000.0 * static_cast<double>(runs[0].begin) / kRate;

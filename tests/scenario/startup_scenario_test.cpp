@@ -20,6 +20,9 @@ namespace {
 using testing::GameRun;
 using testing::Pixels;
 
+// Inputs that the title window must not take come after it has closed.
+constexpr int64_t kAfterTitle = testing::kTitleGoneMs;
+
 int At(const Pixels& p, int x, int y) {
   return p[static_cast<size_t>(y * kScreenWidth + x)];
 }
@@ -94,56 +97,56 @@ TEST(StartUp, ReleasesDecideWhereverThePressWas) {
   // A press on a button released outside every button restores it and does nothing else.
   GameRun stays;
   stays.host.conditions.card = false;
-  const size_t before = stays.ShotAt(250);
-  stays.host.SchedulePress(300 * 1000, 48, 417);
-  const size_t held = stays.ShotAt(350);
-  stays.host.ScheduleRelease(400 * 1000, 300, 300);
-  const size_t after = stays.ShotAt(450);
-  stays.Run(600);
+  const size_t before = stays.ShotAt(kAfterTitle + 250);
+  stays.host.SchedulePress((kAfterTitle + 300) * 1000, 48, 417);
+  const size_t held = stays.ShotAt(kAfterTitle + 350);
+  stays.host.ScheduleRelease((kAfterTitle + 400) * 1000, 300, 300);
+  const size_t after = stays.ShotAt(kAfterTitle + 450);
+  stays.Run(kAfterTitle + 600);
   EXPECT_FALSE(stays.Logged("mode text"));
   EXPECT_EQ(At(stays.shot(held), 27, 395), 7);  // sunken: light grey outline
   EXPECT_EQ(At(stays.shot(held), 28, 396), 8);  // shadow at the top left
   EXPECT_EQ(stays.shot(before), stays.shot(after));
-  EXPECT_EQ(stays.CountLogged("tone "), 0u);  // no click
+  EXPECT_EQ(stays.CountLogged("tone ", kAfterTitle), 0u);  // no click
 }
 
 TEST(StartUp, PressesOnThePanelOutsideTheButtonsDoNothing) {
   GameRun run;
   run.host.conditions.card = false;
-  const size_t before = run.ShotAt(250);
-  run.Click(300, 10, 300);   // panel, no button
-  run.Click(400, 100, 300);  // the picture area starts right of x 100
-  const size_t after = run.ShotAt(600);
-  run.Run(700);
+  const size_t before = run.ShotAt(kAfterTitle + 250);
+  run.Click(kAfterTitle + 300, 10, 300);   // panel, no button
+  run.Click(kAfterTitle + 400, 100, 300);  // the picture area starts right of x 100
+  const size_t after = run.ShotAt(kAfterTitle + 600);
+  run.Run(kAfterTitle + 700);
   EXPECT_EQ(run.shot(before), run.shot(after));
-  EXPECT_EQ(run.CountLogged("tone "), 0u);
+  EXPECT_EQ(run.CountLogged("tone ", kAfterTitle), 0u);
 }
 
 TEST(StartUp, TheLabelsButtonTogglesNumbersAndLetters) {
   GameRun run;
   run.host.conditions.card = false;
-  run.Click(300, 48, 230);
-  const size_t letters = run.ShotAt(450);
+  run.Click(kAfterTitle + 300, 48, 230);
+  const size_t letters = run.ShotAt(kAfterTitle + 450);
   // Released over the labels button after a press elsewhere on the panel: it toggles all the same.
-  run.host.SchedulePress(500 * 1000, 10, 300);
-  run.host.ScheduleRelease(550 * 1000, 48, 230);
-  const size_t numbers = run.ShotAt(700);
-  run.Run(800);
+  run.host.SchedulePress((kAfterTitle + 500) * 1000, 10, 300);
+  run.host.ScheduleRelease((kAfterTitle + 550) * 1000, 48, 230);
+  const size_t numbers = run.ShotAt(kAfterTitle + 700);
+  run.Run(kAfterTitle + 800);
   const SpriteBank sprites = Sprites();
   EXPECT_TRUE(ShowsImage(run.shot(letters), sprites.iconLetters, 34, 215));
   EXPECT_TRUE(ShowsImage(run.shot(numbers), sprites.iconNumbers, 36, 215));
   // Each release on the button clicks: the rising click is six tones.
-  EXPECT_EQ(run.CountLogged("tone "), 12u);
+  EXPECT_EQ(run.CountLogged("tone ", kAfterTitle), 12u);
 }
 
 TEST(StartUp, SeveralPressesBetweenTwoPassesCountAsOneAtTheLastPosition) {
   GameRun run;
   run.host.conditions.card = false;
   // Two presses at the same moment: only the last position, on the hint button, is tested.
-  run.host.SchedulePress(300 * 1000, 48, 417);
-  run.host.SchedulePress(300 * 1000, 48, 120);
-  const size_t held = run.ShotAt(350);
-  run.Run(400);
+  run.host.SchedulePress((kAfterTitle + 300) * 1000, 48, 417);
+  run.host.SchedulePress((kAfterTitle + 300) * 1000, 48, 120);
+  const size_t held = run.ShotAt(kAfterTitle + 350);
+  run.Run(kAfterTitle + 400);
   EXPECT_EQ(At(run.shot(held), 27, 100), 7);  // hint sunken
   EXPECT_EQ(At(run.shot(held), 27, 395), 8);  // quit still raised
 }

@@ -1,0 +1,132 @@
+#include "app/title.h"
+
+#include <algorithm>
+
+#include "files/picture_image.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "sound/music.h"
+#include "sound/sound.h"
+#include "ui/alert.h"
+#include "ui/widgets.h"
+
+namespace zz {
+
+namespace {
+
+// The screen under the window, both corners included.
+constexpr int kSavedX1 = 130;
+constexpr int kSavedY1 = 115;
+constexpr int kSavedX2 = 600;
+constexpr int kSavedY2 = 370;
+// The window's panel.
+constexpr int kWindowX = 130;
+constexpr int kWindowY = 115;
+constexpr int kWindowWidth = 470;
+constexpr int kWindowHeight = 255;
+// The title picture: screen row 130, byte column 18 (x 144), with a raised edge around it.
+constexpr int kPictureTop = 130;
+constexpr int kPictureLeftByte = 18;
+constexpr int kFrameX = 142;
+constexpr int kFrameY = 128;
+constexpr int kFrameWidth = 273;
+constexpr int kFrameHeight = 228;
+// The version, black on white in the 8x16 font.
+constexpr int kVersionRow = 22;
+constexpr int kVersionColumn = 24;
+// The "Ok" button and its caption, white on the light grey face.
+constexpr int kButtonX = 465;
+constexpr int kButtonY = 315;
+constexpr int kButtonWidth = 64;
+constexpr int kButtonHeight = 22;
+constexpr int kCaptionRow = 21;
+constexpr int kCaptionColumn = 62;
+constexpr int kFont8x16 = 3;
+// How long the button stays down when Enter presses it.
+constexpr int kEnterDelay = 100;
+
+bool OnButton(int x, int y) {
+  return x > 464 && x < 528 && y > 314 && y < 338;
+}
+
+void DrawButtonDown(Machine& m) {
+  DrawSunkenFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0, 0);
+}
+
+void DrawButtonUp(Machine& m) {
+  DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0);
+}
+
+}  // namespace
+
+void ShowTitle(Game& g) {
+  Machine& m = g.m;
+
+  // The pointer is still hidden after the mouse reset.
+  const StoredImage under = CaptureImage(m, kSavedX1, kSavedY1, kSavedX2, kSavedY2);
+  if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
+  std::copy(under.begin(), under.end(), g.saveUnder.begin());
+
+  DrawPanel(m, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  const int status = UnpackAndDrawImage(m, g.tempDir, "TITLE.TNY", kPictureTop, kPictureLeftByte);
+  // Without its picture the window still opens, once the player has seen why.
+  if (status != 0) {
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, "Error " + NumberText(status) + " while",
+              "opening TITLE!", "Oops");
+  }
+
+  DrawRaisedFrame(m, kFrameX, kFrameY, kFrameWidth, kFrameHeight, 0);
+  DrawText(m, "V" + g.versionText, kVersionRow, kVersionColumn, 0, 15, kFont8x16);
+  DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
+  DrawText(m, "Ok", kCaptionRow, kCaptionColumn, 15, 7, kFont8x16);
+
+  // The greeting; the title tune plays on after the window has closed.
+  if (g.sound.soundCard != 0) {
+    PlayEffect(m, g.sound, g.random, EffectGroup::kTitle, false);
+    if (g.sound.musicOn != 0) StartTune(m, g.sound, "CALIOPE.CMF");
+  } else {
+    PlaySpeakerTune(m, "L16BAB");
+  }
+
+  MouseShow(m);
+  bool held = false;
+  bool done = false;
+  while (!done) {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+    MousePresses(m, count, x, y);
+    if (count > 0 && OnButton(x, y)) {
+      DrawButtonDown(m);
+      held = true;
+    }
+    MouseReleases(m, count, x, y);
+    if (count > 0) {
+      if (held) DrawButtonUp(m);
+      held = false;
+      if (OnButton(x, y)) done = true;
+    }
+    if (ReadKey(m) == "\r") {
+      DrawButtonDown(m);
+      LineDelay(m, kEnterDelay);
+      DrawButtonUp(m);
+      done = true;
+    }
+  }
+
+  PlayClick(m, g.sound);
+  MouseHide(m);
+  PutImage(m, kSavedX1, kSavedY1, g.saveUnder, PutMode::kCopy);
+  MouseShow(m);
+}
+
+void ShowFarewell(Game& g) {
+  Machine& m = g.m;
+  MouseHide(m);
+  FillBox(m, 100, 0, 639, 479, 15);
+  if (g.sound.musicOn != 0) StopMusic(m);
+  if (g.sound.soundCard != 0) PlayEffect(m, g.sound, g.random, EffectGroup::kGoodbye, false);
+}
+
+}  // namespace zz
