@@ -45,20 +45,23 @@ Bytes BandColumns(const Bytes& page, int band) {
 TEST(PrintButton, PrintsTheBlankPictureAreaAfterItsClickAndPutsTheScreenBack) {
   GameRun run;
   testing::AddBankSounds(run);
-  const size_t before = run.ShotAt(300);
-  run.Click(400, kPrintButtonX, kPrintButtonY);
-  const size_t during = run.ShotAt(455);  // 100 bytes of 0.1 ms from the release at 450
-  const size_t after = run.ShotAt(600);
-  run.Run(700);
+  const int64_t press = testing::kTitleGoneMs + 100;
+  const size_t before = run.ShotAt(press - 100);
+  run.Click(press, kPrintButtonX, kPrintButtonY);
+  const size_t during = run.ShotAt(press + 55);  // 100 bytes of 0.1 ms from the release
+  const size_t after = run.ShotAt(press + 200);
+  run.Run(press + 300);
 
   EXPECT_EQ(run.host.printer_bytes(), BlankPage());
-  const std::vector<int64_t> click = run.TimesOf("bank 1");
+  std::vector<int64_t> click = run.TimesOf("bank 1");
+  click.erase(std::remove_if(click.begin(), click.end(), [&](int64_t t) { return t < press; }),
+              click.end());
   const std::vector<int64_t> end = run.TimesOf("print end 100");
   ASSERT_EQ(click.size(), 1u);
   ASSERT_EQ(end.size(), 1u);
-  EXPECT_EQ(click[0], 450);
+  EXPECT_EQ(click[0], press + 50);
   EXPECT_GE(end[0], click[0]);
-  EXPECT_LE(end[0], 470);
+  EXPECT_LE(end[0], press + 70);
   // The window shows the bar while the page goes out; afterwards the screen is as it was.
   EXPECT_EQ(At(run.shot(during), 245, 402), 0);
   EXPECT_EQ(At(run.shot(during), 300, 434), 0);
@@ -112,8 +115,11 @@ struct RunnerPrint {
     std::filesystem::copy(ZZ_GAME_DATA_DIR, dir.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    // Enter closes the title (and the alert of a data directory without its picture).
     testing::WriteTextFile("print.txt", "seed 7\n" + conditions +
-                                            "wait 300\n"
+                                            "key Enter\n"
+                                            "key Enter\n"
+                                            "wait 3000\n"
                                             "click 48 177   # print\n" +
                                             after + "wait 4000\n");
     const std::string command = std::string(ZZ_BIN_DIR) +
@@ -126,6 +132,7 @@ struct RunnerPrint {
     std::ifstream in("log.txt");
     for (std::string line; std::getline(in, line);) {
       const std::string event = line.substr(line.find(' ') + 1);
+      if (event.find("opening TITLE!") != std::string::npos) continue;
       if (event.rfind("print", 0) == 0 || event.rfind("alert", 0) == 0) events.push_back(event);
     }
   }
