@@ -85,7 +85,7 @@ TEST_F(RunnerScenario, AShippedPictureIsJoinedAndColouredIn) {
       "seed 3\n"
       "wait 300\n"
       "click 48 67    # new picture\n"
-      "wait 300\n"
+      "wait 1500      # its sound plays before the list opens\n"
       "click 260 135  # the first name\n"
       "wait 200\n"
       "click 384 231  # Ok\n"
