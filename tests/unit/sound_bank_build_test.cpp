@@ -411,7 +411,8 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
   struct Case {
     const char* name;
     int shortest_ms, longest_ms;
-  } sounds[] = {{"click", 40, 80}, {"miss", 200, 300}, {"hint", 250, 350}};
+    int packing;  // the hint is kept as 4-bit ADPCM, so the game's decoder is used
+  } sounds[] = {{"click", 40, 80, 0}, {"miss", 200, 300, 0}, {"hint", 250, 350, 1}};
   for (int n = 1; n <= 3; ++n) {
     const Case& c = sounds[n - 1];
     SCOPED_TRACE(c.name);
@@ -419,6 +420,7 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
     ASSERT_FALSE(s.data.empty());
     ASSERT_GT(s.rate_hz, 0);
     EXPECT_LE(s.rate_hz, kBankFastestRate);
+    EXPECT_EQ(s.packing, c.packing);
     const Bytes played = DecodeBankSamples(s.data, s.packing);
     const double ms = 1000.0 * static_cast<double>(played.size()) / s.rate_hz;
     EXPECT_GE(ms, c.shortest_ms);
@@ -429,6 +431,24 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
     EXPECT_LE(std::abs(played.back() - 128), 4);
   }
   EXPECT_TRUE(ParseBankSound(bank.data(), bank.size(), 4, 1 << 20).data.empty());
+
+  // The packed hint, decoded as the game decodes it, stays close to the hint its recipe makes.
+  testing::ScratchDir dir;
+  const std::filesystem::path recipe =
+      std::filesystem::path(__FILE__).parent_path() / "../../assets/sounds/hint.txt";
+  ASSERT_EQ(RunTool("wave-synth " + recipe.string() + " hint.wav").status, 0);
+  const Bytes made = WaveSamples("hint.wav");
+  const Bytes played =
+      DecodeBankSamples(ParseBankSound(bank.data(), bank.size(), 3, 1 << 20).data, 1);
+  ASSERT_GE(played.size(), made.size());
+  ASSERT_LE(played.size(), made.size() + 3);
+  double error = 0;
+  double signal = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    error += double(played[i] - made[i]) * (played[i] - made[i]);
+    signal += double(made[i] - 128) * (made[i] - 128);
+  }
+  EXPECT_LT(error, signal / 20);  // the coding noise at least 13 dB under the sound
 }
 
 }  // namespace
