@@ -93,7 +93,7 @@ TEST_F(RunnerScenario, AShippedPictureIsJoinedAndColouredIn) {
       "key Enter\n"
       "wait 3000\n"
       "click 48 67    # new picture\n"
-      "wait 300\n"
+      "wait 1500      # its sound plays before the list opens\n"
       "click 260 135  # the first name\n"
       "wait 200\n"
       "click 384 231  # Ok\n"

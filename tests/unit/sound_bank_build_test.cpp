@@ -191,6 +191,21 @@ TEST(WaveSynth, RecipesMakeTheSoundsTheySay) {
       // A half-life of 10 ms leaves an eighth after 30 ms.
       // A square wave stands at its volume all through.
       {"rate 8000\ntone 250 40 volume 50 wave square attack 0 release 0\n", 320, 63, 64, 19, 20},
+      // Notes by name, a rest between: 44 periods of A4 in 0.1 s, then 88 of A5.
+      {"rate 8000\nnotes 100 A4 r A5 volume 50 attack 0 release 0\n", 2400, 60, 64, 262, 266},
+      // A note twice as long, and a note written in Hz.
+      {"rate 8000\nnotes 50 A4*2\ntone 440 100 at 100\n", 1600, 36, 39, 174, 178},
+      // The whole sound brought to its peak.
+      {"rate 8000\ntone 1000 100 volume 10\npeak 50\n", 800, 63, 64, 198, 200},
+      // A sound three times, 50 ms apart: three times 20 periods.
+      {"rate 8000\ntone 1000 20 volume 50 repeat 3 50\n", 960, 60, 64, 117, 120},
+      // A low-pass filter all but stops a tone far above it; a high-pass one lets it by.
+      {"rate 8000\ntone 3000 200 volume 50 lowpass 300 attack 20 release 20\n", 1600, 0, 3, 0,
+       1200},
+      {"rate 8000\ntone 3000 200 volume 50 highpass 300 attack 20 release 20\n", 1600, 55, 64, 1190,
+       1200},
+      // Vibrato moves the pitch around its middle: about as many crossings as without.
+      {"rate 8000\ntone 500 200 volume 40 vibrato 10 100\n", 1600, 48, 52, 195, 205},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -223,6 +238,24 @@ TEST(WaveSynth, TheDecayAndTheTrailingSilenceAreWhereTheRecipeSaysAndNoiseRepeat
   EXPECT_EQ(ReadBytes("a.wav"), ReadBytes("b.wav"));
 }
 
+// A recipe can take a recorded sound (a voice), found from the recipe's own folder: brought to
+// the recipe's rate and levelled to its volume.
+TEST(WaveSynth, ASampleIsResampledAndLevelled) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directories("fx");
+  WriteTextFile("voice.wav", WaveFile({}, Bytes{128, 148, 128, 108, 128, 148, 128, 108}));
+  WriteTextFile("fx/r.txt", "rate 22050\nsample ../voice.wav volume 50\n");
+  ASSERT_EQ(RunTool("wave-synth fx/r.txt r.wav").status, 0) << ReadTextFile("err.txt");
+  const Bytes s = WaveSamples("r.wav");
+  EXPECT_EQ(s.size(), 15u);  // twice the rate: a sample between each two
+  EXPECT_EQ(Peak(s), 64);
+  EXPECT_EQ(s[1], 128 + 32);  // half way from 128 up to the first peak
+  WriteTextFile("fx/bad.txt", "sample missing.wav\n");
+  EXPECT_EQ(RunTool("wave-synth fx/bad.txt r.wav").status, 1);
+  EXPECT_NE(ReadTextFile("err.txt").find("line 1: cannot read fx/missing.wav"), std::string::npos)
+      << ReadTextFile("err.txt");
+}
+
 TEST(WaveSynth, BadRecipesAreRefusedWithTheirLine) {
   testing::ScratchDir dir;
   struct Case {
@@ -241,7 +274,8 @@ TEST(WaveSynth, BadRecipesAreRefusedWithTheirLine) {
       {"tone 10 100\n", "line 1: a pitch in Hz must be"},
       {"tone 440 100 volume 101\n", "line 1: a volume in percent must be a number from 0 to 100"},
       {"tone 440 100 loud 3\n", "line 1: unknown option \"loud\" for tone"},
-      {"tone 440 100 wave saw\n", "line 1: wave must be sine, square or triangle, not \"saw\""},
+      {"tone 440 100 wave zigzag\n",
+       "line 1: wave must be sine, square, triangle or saw, not \"zigzag\""},
       {"noise 100 to 300\n", "line 1: unknown option \"to\" for noise"},
       {"noise 100 wave square\n", "line 1: unknown option \"wave\" for noise"},
       {"tone 440 100 decay 0\n", "line 1: a half-life in ms must be"},
@@ -347,6 +381,16 @@ TEST(BankBuild, PackedSoundsDecodeCloseToTheirSamples) {
     EXPECT_LE(total / static_cast<double>(samples.size()), c.mean_distance);
     EXPECT_LE(worst, c.worst_distance);
   }
+
+  // A packing of its own for one input: IN.wav:CODE.
+  WriteTextFile("short.txt", "tone 440 100\n");
+  ASSERT_EQ(RunTool("wave-synth short.txt short.wav").status, 0);
+  ASSERT_EQ(RunTool("bank-build bank.pow short.wav long.wav:1 short.wav --packing 3").status, 0)
+      << ReadTextFile("err.txt");
+  const Bytes bank = ReadBytes("bank.pow");
+  EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), 1, 1 << 20).packing, 3);
+  EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), 2, 1 << 20).packing, 1);
+  EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), 3, 1 << 20).packing, 3);
 }
 
 TEST(BankBuild, InputsTheBankCannotHoldAreRefused) {
@@ -410,7 +454,8 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
   struct Case {
     const char* name;
     int shortest_ms, longest_ms;
-  } sounds[] = {{"click", 40, 80}, {"miss", 200, 300}, {"hint", 250, 350}};
+    int packing;  // the hint is kept as 4-bit ADPCM, so the game's decoder is used
+  } sounds[] = {{"click", 40, 80, 0}, {"miss", 200, 300, 0}, {"hint", 250, 350, 1}};
   for (int n = 1; n <= 3; ++n) {
     const Case& c = sounds[n - 1];
     SCOPED_TRACE(c.name);
@@ -418,6 +463,7 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
     ASSERT_FALSE(s.data.empty());
     ASSERT_GT(s.rate_hz, 0);
     EXPECT_LE(s.rate_hz, kBankFastestRate);
+    EXPECT_EQ(s.packing, c.packing);
     const Bytes played = DecodeBankSamples(s.data, s.packing);
     const double ms = 1000.0 * static_cast<double>(played.size()) / s.rate_hz;
     EXPECT_GE(ms, c.shortest_ms);
@@ -428,6 +474,24 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
     EXPECT_LE(std::abs(played.back() - 128), 4);
   }
   EXPECT_TRUE(ParseBankSound(bank.data(), bank.size(), 4, 1 << 20).data.empty());
+
+  // The packed hint, decoded as the game decodes it, stays close to the hint its recipe makes.
+  testing::ScratchDir dir;
+  const std::filesystem::path recipe =
+      std::filesystem::path(__FILE__).parent_path() / "../../assets/sounds/hint.txt";
+  ASSERT_EQ(RunTool("wave-synth " + recipe.string() + " hint.wav").status, 0);
+  const Bytes made = WaveSamples("hint.wav");
+  const Bytes played =
+      DecodeBankSamples(ParseBankSound(bank.data(), bank.size(), 3, 1 << 20).data, 1);
+  ASSERT_GE(played.size(), made.size());
+  ASSERT_LE(played.size(), made.size() + 3);
+  double error = 0;
+  double signal = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    error += double(played[i] - made[i]) * (played[i] - made[i]);
+    signal += double(made[i] - 128) * (made[i] - 128);
+  }
+  EXPECT_LT(error, signal / 20);  // the coding noise at least 13 dB under the sound
 }
 
 }  // namespace

@@ -287,9 +287,9 @@ std::vector<ShippedTune> ShippedTunes() {
   return tunes;
 }
 
-TEST(ShippedTunes, TheTitleTuneAndAtLeastThreeOthersInEightThreeNames) {
+TEST(ShippedTunes, TheTitleTuneAndAtLeastSevenOthersInEightThreeNames) {
   const std::vector<ShippedTune> tunes = ShippedTunes();
-  ASSERT_GE(tunes.size(), 4u);
+  ASSERT_GE(tunes.size(), 8u);
   EXPECT_TRUE(std::any_of(tunes.begin(), tunes.end(),
                           [](const ShippedTune& t) { return t.name == "CALIOPE.CMF"; }));
   for (const ShippedTune& t : tunes) {
@@ -344,6 +344,41 @@ TEST(ShippedTunes, PlayToTheirEndWithinTheirLengthAndAreHeardThroughout) {
     EXPECT_GT(rms, 500.0);   // well above silence
     EXPECT_LT(rms, 6000.0);  // background music, not loud
     EXPECT_LT(peak, 30000);  // never at the 16-bit limit
+  }
+}
+
+// Each tune, played tick by tick through the game's CMF sequencer: a tune of parts (at least
+// three chip voices sound together) that ends on a short rest, so that nothing is cut off when
+// the next tune starts.
+TEST(ShippedTunes, SoundInThreeVoicesAndEndOnAShortRest) {
+  const std::vector<ShippedTune> tunes = ShippedTunes();
+  ASSERT_FALSE(tunes.empty());
+  for (const ShippedTune& t : tunes) {
+    SCOPED_TRACE(t.name);
+    CmfTune tune;
+    ASSERT_TRUE(ReadCmfTune(t.file.data(), t.file.size(), tune));
+    KeyRecorder chip;
+    CmfSequencer sequencer;
+    sequencer.Start(t.file.data(), t.file.size(), tune, chip);
+    int most_at_once = 0;
+    while (sequencer.playing() && chip.tick < 120 * tune.ticks_per_second) {
+      sequencer.Advance(1);
+      ++chip.tick;
+      int keyed = 0;
+      for (int v = 0; v < 9; ++v) keyed += (chip.reg[0xB0 + v] & 0x20) != 0 ? 1 : 0;
+      most_at_once = std::max(most_at_once, keyed);
+    }
+    EXPECT_FALSE(sequencer.playing());
+    EXPECT_GE(most_at_once, 3);
+    ASSERT_FALSE(chip.notes.empty());
+    int64_t last_off = 0;
+    for (const Heard& n : chip.notes) {
+      ASSERT_GE(n.off_tick, 0) << "a note still sounds at the end";
+      last_off = std::max(last_off, n.off_tick);
+    }
+    const double rest_s = static_cast<double>(chip.tick - last_off) / tune.ticks_per_second;
+    EXPECT_GE(rest_s, 0.2);
+    EXPECT_LE(rest_s, 1.6);
   }
 }
 
