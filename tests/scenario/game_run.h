@@ -45,7 +45,8 @@ inline PictureImage TitleImage() {
 }
 
 // Runs the real game with a sound card setting, in an empty directory or in a copy of
-// `data_dir` (such as the data directory the build makes). The directory gets the title picture
+// `data_dir` (such as the data directory the build makes) without the title's greetings. The
+// directory gets the title picture
 // above when it has none, and the run presses Enter at kTitleEnterMs to close the title window
 // (leave it open with dismiss_title = false).
 class GameRun {
@@ -57,6 +58,11 @@ class GameRun {
     std::filesystem::create_directories(dir_);
     if (!data_dir.empty()) {
       std::filesystem::copy(data_dir, dir_, std::filesystem::copy_options::recursive);
+      // The title's greeting is left out, so that the game is ready by kTitleGoneMs whichever
+      // greeting it would pick; the tests of the title itself bring their own.
+      for (const char* greeting : {"FANFARE.WAV", "STARTUP.WAV"}) {
+        std::filesystem::remove(dir_ / greeting);
+      }
     }
     if (!std::filesystem::exists(dir_ / "TITLE.TNY")) {
       WritePictureFile(dir_.string(), "TITLE.TNY", PackedPicture(TitleImage()));

@@ -119,7 +119,7 @@ struct RunnerPrint {
     testing::WriteTextFile("print.txt", "seed 7\n" + conditions +
                                             "key Enter\n"
                                             "key Enter\n"
-                                            "wait 3000\n"
+                                            "wait 5000\n"
                                             "click 48 177   # print\n" +
                                             after + "wait 4000\n");
     const std::string command = std::string(ZZ_BIN_DIR) +

@@ -54,12 +54,12 @@ TEST_F(RunnerScenario, LabelsToggleOnScreenAndQuitEndsTheGame) {
       "# picture of its own\n"
       "key Enter\n"
       "key Enter\n"
-      "wait 3000\n"
+      "wait 5000\n"
       "click 48 230   # the labels button\n"
       "wait 150\n"
       "screenshot letters.png\n"
       "click 48 417   # quit\n"
-      "wait 3000\n",
+      "wait 5000\n",
       "A220 I7 D1");
   ASSERT_EQ(status, 0) << testing::ReadTextFile("err.txt");
 
@@ -91,7 +91,7 @@ TEST_F(RunnerScenario, AShippedPictureIsJoinedAndColouredIn) {
       "# picture of its own\n"
       "key Enter\n"
       "key Enter\n"
-      "wait 3000\n"
+      "wait 5000\n"
       "click 48 67    # new picture\n"
       "wait 1500      # its sound plays before the list opens\n"
       "click 260 135  # the first name\n"

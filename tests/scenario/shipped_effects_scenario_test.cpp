@@ -53,9 +53,11 @@ TEST(ShippedEffectsScenario, ThePictureListAndTheAlertBoxAreHeard) {
   // No FM chip, so that the card is heard alone.
   run.host.conditions.fm = false;
   run.host.record_audio = true;
-  run.Click(300, 48, 67);     // new picture: its release at 350 ms opens the list
-  run.Click(2000, 384, 231);  // Ok with no picture chosen
-  run.Run(5000);
+  // Once the title has closed: new picture, its release at 350 ms after that opens the list.
+  constexpr int64_t kFrom = testing::kTitleGoneMs;
+  run.Click(kFrom + 300, 48, 67);
+  run.Click(kFrom + 2000, 384, 231);  // Ok with no picture chosen
+  run.Run(kFrom + 5000);
 
   const std::vector<PlayedWave> played = PlayedWaves(run.host);
   std::string log;
@@ -65,8 +67,8 @@ TEST(ShippedEffectsScenario, ThePictureListAndTheAlertBoxAreHeard) {
   // The list's sound starts after the button's click and the card's reset, and is heard to its
   // end.
   EXPECT_TRUE(InGroup(EffectGroup::kPictureDialog, played[0].name)) << log;
-  EXPECT_GE(played[0].ms, 350);
-  EXPECT_LE(played[0].ms, 470);
+  EXPECT_GE(played[0].ms, kFrom + 350);
+  EXPECT_LE(played[0].ms, kFrom + 470);
   const std::vector<int> left = testing::LeftChannel(run.host.audio_samples());
   const auto runs = testing::SoundingRuns(left, kRate / 20);
   const auto heard = std::find_if(runs.begin(), runs.end(), [&](const testing::Run& r) {
@@ -77,8 +79,8 @@ TEST(ShippedEffectsScenario, ThePictureListAndTheAlertBoxAreHeard) {
 
   // Ok without a choice: the alert box and one of its sounds.
   EXPECT_TRUE(InGroup(EffectGroup::kAlert, played[1].name)) << log;
-  EXPECT_GE(played[1].ms, 2050);
-  EXPECT_LE(played[1].ms, 2300);
+  EXPECT_GE(played[1].ms, kFrom + 2050);
+  EXPECT_LE(played[1].ms, kFrom + 2300);
 }
 
 }  // namespace
