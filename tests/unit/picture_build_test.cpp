@@ -187,7 +187,8 @@ TEST(PictureBuild, ShippedPicturesBuildCleanAsTheDataDirectoryHoldsThem) {
     ASSERT_TRUE(ParseDotFile(testing::ReadTextFile("out/" + stem + ".DOT"), dots));
     const std::vector<Dot> written = SourceDots(testing::ReadTextFile(source.string()));
     ASSERT_EQ(dots.size(), written.size());
-    EXPECT_LE(dots.size(), 26u) << "letters work for every shipped picture";
+    EXPECT_GE(dots.size(), 1u);
+    EXPECT_LE(dots.size(), 99u) << "the dot table holds 99 dots";
     for (size_t i = 0; i < dots.size(); ++i) {
       EXPECT_EQ(dots[i].x, written[i].x) << "dot " << i + 1;
       EXPECT_EQ(dots[i].y, written[i].y) << "dot " << i + 1;
