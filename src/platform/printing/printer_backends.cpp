@@ -483,8 +483,9 @@ std::string PicturesFolder(const std::string& home, const std::string& config_ho
       value = value.substr(1, value.size() - 2);
     }
     if (StartsWith(value, "$HOME")) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
     // A pictures folder set to the home folder itself means there is none.
-    if (!value.empty() && value[0] == '/' && Trimmed(value) != home && IsDirectory(value)) {
+    if (!value.empty() && value[0] == '/' && value != home && IsDirectory(value)) {
       return value;
     }
   }
