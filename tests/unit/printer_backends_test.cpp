@@ -24,31 +24,7 @@ namespace {
 
 using printing::PrinterDestination;
 using testing::Bytes;
-
-// Sets an environment variable for one scope.
-class EnvSetting {
- public:
-  EnvSetting(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvSetting() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvSetting(const EnvSetting&) = delete;
-  EnvSetting& operator=(const EnvSetting&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testing::EnvSetting;
 
 // Stand-ins for the spooler's commands, first on PATH: lpstat prints the files "default" (for
 // -d) and "state" (else; missing means an unknown queue), lp keeps its words one a line in

@@ -4,6 +4,7 @@
 #define ZZ_TESTS_UNIT_PRINTOUT_FIXTURES_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,31 @@
 namespace zz::testing {
 
 using Bytes = std::vector<uint8_t>;
+
+// Sets an environment variable for one scope.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvSetting() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
 
 // The 960 column bytes of one band with the given columns set.
 inline Bytes Band(const std::vector<std::pair<int, uint8_t>>& columns) {
