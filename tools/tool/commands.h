@@ -25,6 +25,7 @@ int PictureBuild(const Args& args);
 int TuneBuild(const Args& args);
 int WaveSynth(const Args& args);
 int BankBuild(const Args& args);
+int EscpRender(const Args& args);
 
 // True when the arguments ask for help; then the command's help has been printed.
 bool WantsHelp(const Args& args, const char* help);

@@ -25,6 +25,8 @@ const Command kCommands[] = {
      WaveSynth},
     {"bank-build", "bank-build OUT.pow IN1.wav [IN2.wav ...] [--packing CODE]",
      "pack 8-bit mono WAVs into a sound bank like dots.pow", BankBuild},
+    {"escp-render", "escp-render IN.prn OUT.pdf|png [--paper a4|letter]",
+     "put a printer byte stream on paper as a 9-pin printer does", EscpRender},
 };
 
 void Usage(std::FILE* out) {

@@ -1,6 +1,5 @@
 #include "platform/host/sdl/sdl_host.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +23,6 @@ constexpr int kIdleWaitMillis = 20;
 // Input queries between waits look for new events at most this often.
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
-constexpr int kPrinterTimeOut = 0x01;        // no printer set up: the game says it is off-line
-constexpr int kPrinterIoError = 0x08;
 
 // Extended keys as the BIOS gives them: NUL, then the scan code.
 std::string Extended(int scan_code) {
@@ -37,12 +34,12 @@ std::string Extended(int scan_code) {
 SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
+  printer_destination_ = GetEnv("ZIGZAGGO_PRINTER");
 }
 
 SdlHost::~SdlHost() {
   StopAudio();
   CloseWindow();
-  if (printer_fd_ >= 0) ::close(printer_fd_);
   SDL_Quit();
 }
 
@@ -477,38 +474,26 @@ void SdlHost::UnlockAudio() {
   if (audio_device_ != 0) SDL_UnlockAudioDevice(audio_device_);
 }
 
+void SdlHost::SetPrinterDestination(const std::string& destination) {
+  printer_destination_ = destination;
+  printer_.reset();
+}
+
+printing::PrinterBackend& SdlHost::Printer() {
+  if (!printer_) printer_ = printing::MakePrinterBackend(printer_destination_);
+  return *printer_;
+}
+
 int SdlHost::PrinterStatus() {
-  if (!printer_tried_) {
-    printer_tried_ = true;
-    const char* path = std::getenv("ZIGZAGGO_PRINTER");
-    if (path != nullptr && path[0] != '\0') {
-      printer_fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (printer_fd_ < 0) return kPrinterIoError;
-    }
-  }
-  if (printer_fd_ >= 0) return kPrinterReady;
-  const char* path = std::getenv("ZIGZAGGO_PRINTER");
-  return (path != nullptr && path[0] != '\0') ? kPrinterIoError : kPrinterTimeOut;
+  return Printer().Status();
 }
 
 PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
-  const int status = PrinterStatus();
-  if (printer_fd_ < 0) {
-    return {status & kPrinterIoError ? PrinterOutcome::kIoError : PrinterOutcome::kTimeOut, 0};
-  }
-  for (;;) {
-    const ssize_t written = ::write(printer_fd_, &byte, 1);
-    if (written == 1) return {};
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return {PrinterOutcome::kTimeOut, 0};
-    }
-    return {PrinterOutcome::kIoError, 0};
-  }
+  return Printer().Write(byte);
 }
 
-PrinterJobNote SdlHost::PrinterEndJob(bool) {
-  return {};
+PrinterJobNote SdlHost::PrinterEndJob(bool completed) {
+  return Printer().EndJob(completed);
 }
 
 }  // namespace zz

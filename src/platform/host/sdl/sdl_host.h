@@ -1,5 +1,5 @@
 // The real host: an SDL window of 640x480 logical pixels, the keyboard, mouse and touch, one
-// audio device, the terminal as the text screen, and a printer device named by ZIGZAGGO_PRINTER.
+// audio device, the terminal as the text screen, and the printer that ZIGZAGGO_PRINTER names.
 #ifndef ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
 #define ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
 
@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/printing/printer_backends.h"
 
 namespace zz {
 
@@ -55,6 +57,8 @@ class SdlHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
+  // Where printed pages go, as ZIGZAGGO_PRINTER says it; takes effect from the next print.
+  void SetPrinterDestination(const std::string& destination);
 
   void LogEvent(const std::string&) override {}
 
@@ -102,8 +106,9 @@ class SdlHost : public Host {
   SDL_AudioDeviceID audio_device_ = 0;
   AudioRenderer* audio_renderer_ = nullptr;
 
-  bool printer_tried_ = false;
-  int printer_fd_ = -1;
+  std::string printer_destination_;
+  std::unique_ptr<printing::PrinterBackend> printer_;  // made at the first print
+  printing::PrinterBackend& Printer();
 
   // Click-to-screen times, written to the file ZIGZAGGO_LATENCY_LOG names (for measuring).
   std::string latency_log_;

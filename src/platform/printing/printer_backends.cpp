@@ -1,0 +1,512 @@
+#include "platform/printing/printer_backends.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "platform/printing/printout_writers.h"
+
+extern char** environ;
+
+namespace zz::printing {
+namespace {
+
+constexpr int kOffLine = kPrinterTimeOutBit;
+constexpr const char* kJobTitle = "Zig-Zaggo picture";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes the bytes as the whole of a regular file, never through a symbolic link and never into
+// anything that is not a plain file. With `fresh` the file must not exist yet. Returns 0 or the
+// error number.
+int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, bool fresh) {
+  const int flags =
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (fresh ? O_EXCL : 0);
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+  } else if (::ftruncate(fd, 0) != 0) {
+    error = errno;
+  }
+  size_t done = 0;
+  while (error == 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Whether a job could be written to the file: it is a plain file, or it is missing in a folder
+// we may write to.
+bool FileWritable(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string DefaultQueue() {
+  std::string output;
+  if (RunProgram({"lpstat", "-d"}, true, output) != 0) return "";
+  const std::string mark = "system default destination: ";
+  for (const std::string& line : Lines(output)) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
+  }
+  return "";
+}
+
+// Ready when the spooler knows the queue, it is enabled and it takes jobs; off-line otherwise,
+// also when no spooler answers.
+int QueueStatus(const std::string& queue) {
+  // An instance ("queue/instance") has the state of its queue.
+  const std::string name = queue.substr(0, queue.find('/'));
+  std::string output;
+  if (name.empty() || RunProgram({"lpstat", "-p", name, "-a", name}, true, output) != 0) {
+    return kOffLine;
+  }
+  bool known = false;
+  for (const std::string& line : Lines(output)) {
+    if (StartsWith(line, "printer " + name + " ")) {
+      known = true;
+      if (line.find(" disabled") != std::string::npos) return kOffLine;
+    }
+    if (StartsWith(line, name + " not accepting")) return kOffLine;
+  }
+  return known ? kPrinterReady : kOffLine;
+}
+
+// Hands the document to the spooler; true when it took it.
+bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8_t>& document) {
+  std::string folder = Env("TMPDIR");
+  if (folder.empty() || !IsDirectory(folder)) folder = "/tmp";
+  std::string path = folder + "/zigzaggo-print-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  bool taken = WriteFileSafely(path, document, false) == 0;
+  if (taken) {
+    std::string output;
+    taken = RunProgram(LpArguments(queue, raw, path), true, output) == 0;
+  }
+  ::unlink(path.c_str());
+  return taken;
+}
+
+bool RenderPdf(const std::vector<uint8_t>& stream, std::vector<uint8_t>& pdf) {
+  const Paper paper = LocalePaper();
+  std::string error;
+  return WritePdf(RenderEscp(stream, paper), paper, pdf, error);
+}
+
+std::string HomeFolder() {
+  std::string home = Env("HOME");
+  if (!home.empty()) return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_dir;
+  }
+  return ".";
+}
+
+// Saves the PDF under a new name in the user's pictures and says where.
+PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
+  bool in_pictures = false;
+  const std::string folder = PicturesFolder(HomeFolder(), Env("XDG_CONFIG_HOME"), in_pictures);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+  for (int copy = 1; copy <= 100; ++copy) {
+    std::string name = folder + "/" + kJobTitle + " " + stamp;
+    if (copy > 1) name += " (" + std::to_string(copy) + ")";
+    const int error = WriteFileSafely(name + ".pdf", pdf, true);
+    if (error == 0) {
+      return {"Your picture is saved", in_pictures ? "in your Pictures!" : "in your home folder!"};
+    }
+    if (error != EEXIST) break;
+  }
+  return {"Your picture could not", "be saved!"};
+}
+
+// Keeps the job in memory and delivers it whole when it ends.
+class SpoolingBackend : public PrinterBackend {
+ public:
+  PrinterReply Write(uint8_t byte) override {
+    spool_.push_back(byte);
+    return {};
+  }
+  PrinterJobNote EndJob(bool) override {
+    std::vector<uint8_t> job;
+    job.swap(spool_);
+    if (job.empty()) return {};
+    return Deliver(job);
+  }
+
+ protected:
+  virtual PrinterJobNote Deliver(const std::vector<uint8_t>& job) = 0;
+
+ private:
+  std::vector<uint8_t> spool_;
+};
+
+class SpoolerBackend : public SpoolingBackend {
+ public:
+  SpoolerBackend(std::string queue, bool raw) : queue_(std::move(queue)), raw_(raw) {}
+  int Status() override { return QueueStatus(queue_.empty() ? DefaultQueue() : queue_); }
+
+ protected:
+  PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
+    std::vector<uint8_t> pdf;
+    if (!raw_ && !RenderPdf(job, pdf)) return {"Your picture could not", "go to the printer!"};
+    if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf)) {
+      return {"Your picture could not", "go to the printer!"};
+    }
+    return {};
+  }
+
+ private:
+  std::string queue_;
+  bool raw_;
+};
+
+// The spooler's default printer when there is one, else a PDF among the user's pictures.
+class DefaultBackend : public SpoolingBackend {
+ public:
+  int Status() override {
+    queue_ = DefaultQueue();
+    return queue_.empty() ? kPrinterReady : QueueStatus(queue_);
+  }
+
+ protected:
+  PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
+    std::vector<uint8_t> pdf;
+    if (!RenderPdf(job, pdf)) return {"Your picture could not", "be saved!"};
+    if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf)) return {};
+    // No printer, or it would not take the job: the picture is kept all the same.
+    return SaveInPictures(pdf);
+  }
+
+ private:
+  std::string queue_;  // found by the last status request
+};
+
+class FileBackend : public SpoolingBackend {
+ public:
+  FileBackend(std::string path, PrinterDestination::Kind kind)
+      : path_(std::move(path)), kind_(kind) {}
+  int Status() override { return FileWritable(path_) ? kPrinterReady : kPrinterIoErrorBit; }
+
+ protected:
+  PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
+    std::vector<uint8_t> file;
+    std::string error;
+    bool made = true;
+    if (kind_ == PrinterDestination::kRawFile) {
+      file = job;
+    } else {
+      const Paper paper = LocalePaper();
+      const std::vector<PrintedPage> pages = RenderEscp(job, paper);
+      if (kind_ == PrinterDestination::kPdfFile) {
+        made = WritePdf(pages, paper, file, error);
+      } else {
+        made = !pages.empty() && WritePng(pages.front(), file, error);
+      }
+    }
+    if (!made || WriteFileSafely(path_, file, false) != 0) {
+      return {"Your picture could not", "be saved!"};
+    }
+    return {};
+  }
+
+ private:
+  std::string path_;
+  PrinterDestination::Kind kind_;
+};
+
+// A printer device: each byte goes out as the game sends it.
+class DeviceBackend : public PrinterBackend {
+ public:
+  explicit DeviceBackend(std::string path) : path_(std::move(path)) {}
+  ~DeviceBackend() override { Close(); }
+  DeviceBackend(const DeviceBackend&) = delete;
+  DeviceBackend& operator=(const DeviceBackend&) = delete;
+
+  int Status() override {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return kPrinterIoErrorBit;
+    int lines = 0;
+    // A device that is no printer port has no status lines: it is ready.
+    if (::ioctl(fd_, LPGETSTATUS, &lines) != 0) return kPrinterReady;
+    return DeviceStatusByte(lines);
+  }
+
+  PrinterReply Write(uint8_t byte) override {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0) return {PrinterOutcome::kOtherError, errno};
+    }
+    bool waited = false;
+    for (;;) {
+      if (::write(fd_, &byte, 1) == 1) return {};
+      const int error = errno;
+      if (error == EINTR) continue;
+      if ((error == EAGAIN || error == EWOULDBLOCK) && !waited) {
+        // A busy printer gets a moment before the byte counts as timed out.
+        pollfd ready{fd_, POLLOUT, 0};
+        ::poll(&ready, 1, 250);
+        waited = true;
+        continue;
+      }
+      return WriteErrorReply(error);
+    }
+  }
+
+  PrinterJobNote EndJob(bool) override {
+    Close();
+    return {};
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+PrinterDestination ParseDestination(const std::string& text) {
+  if (text.empty()) return {PrinterDestination::kDefault, ""};
+  if (StartsWith(text, "cups-raw:")) return {PrinterDestination::kCupsRaw, text.substr(9)};
+  if (StartsWith(text, "cups:")) return {PrinterDestination::kCupsPdf, text.substr(5)};
+  struct stat st {};
+  if (StartsWith(text, "/dev/") || (::stat(text.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) {
+    return {PrinterDestination::kDevice, text};
+  }
+  const size_t dot = text.rfind('.');
+  const size_t slash = text.rfind('/');
+  std::string extension;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    extension = text.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (extension == ".pdf") return {PrinterDestination::kPdfFile, text};
+  if (extension == ".png") return {PrinterDestination::kPngFile, text};
+  return {PrinterDestination::kRawFile, text};
+}
+
+std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination) {
+  const PrinterDestination d = ParseDestination(destination);
+  switch (d.kind) {
+    case PrinterDestination::kDefault:
+      return std::make_unique<DefaultBackend>();
+    case PrinterDestination::kCupsPdf:
+      return std::make_unique<SpoolerBackend>(d.target, false);
+    case PrinterDestination::kCupsRaw:
+      return std::make_unique<SpoolerBackend>(d.target, true);
+    case PrinterDestination::kDevice:
+      return std::make_unique<DeviceBackend>(d.target);
+    case PrinterDestination::kRawFile:
+    case PrinterDestination::kPdfFile:
+    case PrinterDestination::kPngFile:
+      break;
+  }
+  return std::make_unique<FileBackend>(d.target, d.kind);
+}
+
+std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file) {
+  std::vector<std::string> args = {"lp"};
+  if (!queue.empty()) {
+    args.push_back("-d");
+    args.push_back(queue);
+  }
+  args.push_back("-t");
+  args.push_back(kJobTitle);
+  if (raw) {
+    args.push_back("-o");
+    args.push_back("raw");
+  }
+  args.push_back("--");
+  args.push_back(file);
+  return args;
+}
+
+int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output) {
+  output.clear();
+  if (args.empty()) return -1;
+  std::vector<std::string> env_text;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (plain_messages && (StartsWith(entry, "LC_ALL=") || StartsWith(entry, "LANGUAGE="))) {
+      continue;
+    }
+    env_text.push_back(entry);
+  }
+  if (plain_messages) env_text.push_back("LC_ALL=C");
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    return -1;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+PrinterReply WriteErrorReply(int error_number) {
+  if (error_number == EAGAIN || error_number == EWOULDBLOCK) return {PrinterOutcome::kTimeOut, 0};
+  if (error_number == ENOSPC) return {PrinterOutcome::kOutOfPaper, 0};
+  if (error_number == EIO) return {PrinterOutcome::kIoError, 0};
+  return {PrinterOutcome::kOtherError, error_number};
+}
+
+int DeviceStatusByte(int lp_status) {
+  int status = 0;
+  if (lp_status & LP_PBUSY) status |= kPrinterNotBusyBit;  // the port reads busy inverted
+  if (lp_status & LP_POUTPA) status |= kPrinterOutOfPaperBit;
+  if (lp_status & LP_PSELECD) {
+    status |= kPrinterSelectedBit;
+  } else {
+    status |= kPrinterTimeOutBit;  // not selected: off-line
+  }
+  if (!(lp_status & LP_PERRORP)) status |= kPrinterIoErrorBit;  // the error line is active low
+  return status;
+}
+
+std::string PicturesFolder(const std::string& home, const std::string& config_home,
+                           bool& in_pictures) {
+  in_pictures = true;
+  const std::string config = config_home.empty() ? home + "/.config" : config_home;
+  std::ifstream dirs(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(dirs, line)) {
+    line = Trimmed(line);
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (!StartsWith(line, key)) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (StartsWith(value, "$HOME")) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    // A pictures folder set to the home folder itself means there is none.
+    if (!value.empty() && value[0] == '/' && value != home && IsDirectory(value)) {
+      return value;
+    }
+  }
+  if (IsDirectory(home + "/Pictures")) return home + "/Pictures";
+  in_pictures = false;
+  return home;
+}
+
+Paper LocalePaper() {
+  std::string width;
+  if (RunProgram({"locale", "width"}, false, width) == 0) {
+    width = Trimmed(width);
+    bool digits = !width.empty();
+    for (char c : width) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (digits) return PaperForLocale(width, "");
+  }
+  for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"}) {
+    const std::string value = Env(name);
+    if (!value.empty()) return PaperForLocale("", value);
+  }
+  return Paper::kA4;
+}
+
+}  // namespace zz::printing

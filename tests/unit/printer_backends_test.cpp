@@ -1,0 +1,453 @@
+// The printer back ends: destinations, the print command's words, the spooler's answers read
+// back, files replaced per job, pictures saved when there is no printer, a device's errors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/printer.h"
+#include "platform/printing/printer_backends.h"
+#include "unit/files_scratch_dir.h"
+#include "unit/printout_fixtures.h"
+
+namespace zz {
+namespace {
+
+using printing::PrinterDestination;
+using testing::Bytes;
+using testing::EnvSetting;
+
+// Stand-ins for the spooler's commands, first on PATH: lpstat prints the files "default" (for
+// -d) and "state" (else; missing means an unknown queue), lp keeps its words one a line in
+// "lp-args", its document in "lp-doc", CUPS_SERVER in "lp-env", and exits with "lp-rc".
+class FakeSpooler {
+ public:
+  FakeSpooler()
+      : dir_(scratch_.path()),
+        path_("PATH", dir_ + "/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")),
+        home_("HOME", dir_ + "/home"),
+        config_("XDG_CONFIG_HOME", dir_ + "/home/.config"),
+        server_("CUPS_SERVER", "127.0.0.1:9") {
+    std::filesystem::create_directories(dir_ + "/bin");
+    std::filesystem::create_directories(dir_ + "/home");
+    Script("lpstat",
+           "if [ \"$1\" = -d ]; then cat \"$D/default\" 2>/dev/null; exit 0; fi\n"
+           "cat \"$D/state\" 2>/dev/null && exit 0\n"
+           "echo 'lpstat: Invalid destination name in list.'; exit 1\n");
+    Script("lp",
+           "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$D/lp-args\"\n"
+           "for last; do :; done; cat \"$last\" > \"$D/lp-doc\"\n"
+           "echo \"$CUPS_SERVER\" > \"$D/lp-env\"\n"
+           "exit $(cat \"$D/lp-rc\" 2>/dev/null || echo 0)\n");
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Put(const std::string& name, const std::string& text) const {
+    testing::WriteTextFile(Path(name), text);
+  }
+  std::vector<std::string> LpArgs() const {
+    std::vector<std::string> lines;
+    std::string text = testing::ReadTextFile(Path("lp-args"));
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+
+ private:
+  void Script(const std::string& name, const std::string& body) const {
+    const std::string path = dir_ + "/bin/" + name;
+    testing::WriteTextFile(path, "#!/bin/sh\nD='" + dir_ + "'\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  testing::ScratchDir scratch_;
+  std::string dir_;
+  EnvSetting path_;
+  EnvSetting home_;
+  EnvSetting config_;
+  EnvSetting server_;
+};
+
+void Send(printing::PrinterBackend& printer, const Bytes& bytes) {
+  for (uint8_t b : bytes) {
+    ASSERT_EQ(printer.Write(b).outcome, PrinterOutcome::kAccepted);
+  }
+}
+
+TEST(PrinterBackends, DestinationsAreReadByTheirForm) {
+  struct Case {
+    const char* text;
+    PrinterDestination::Kind kind;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"", PrinterDestination::kDefault, ""},
+      {"cups:", PrinterDestination::kCupsPdf, ""},
+      {"cups:Office Laser", PrinterDestination::kCupsPdf, "Office Laser"},
+      {"cups-raw:Epson;rm -rf ~", PrinterDestination::kCupsRaw, "Epson;rm -rf ~"},
+      {"/dev/usb/lp0", PrinterDestination::kDevice, "/dev/usb/lp0"},
+      {"/dev/null", PrinterDestination::kDevice, "/dev/null"},
+      {"picture.prn", PrinterDestination::kRawFile, "picture.prn"},
+      {"out/Picture.PDF", PrinterDestination::kPdfFile, "out/Picture.PDF"},
+      {"sheet.png", PrinterDestination::kPngFile, "sheet.png"},
+      {"odd.pdf/stream", PrinterDestination::kRawFile, "odd.pdf/stream"},
+      {"printout", PrinterDestination::kRawFile, "printout"},
+  };
+  for (const Case& c : cases) {
+    const PrinterDestination d = printing::ParseDestination(c.text);
+    EXPECT_EQ(d.kind, c.kind) << c.text;
+    EXPECT_EQ(d.target, c.target) << c.text;
+  }
+}
+
+TEST(PrinterBackends, TheQueueIsOneWordOfThePrintCommand) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(printing::LpArguments("Office Laser; rm -rf ~", true, "/tmp/job"),
+            (Words{"lp", "-d", "Office Laser; rm -rf ~", "-t", "Zig-Zaggo picture", "-o", "raw",
+                   "--", "/tmp/job"}));
+  EXPECT_EQ(printing::LpArguments("-x", false, "/tmp/job"),
+            (Words{"lp", "-d", "-x", "-t", "Zig-Zaggo picture", "--", "/tmp/job"}));
+  EXPECT_EQ(printing::LpArguments("", false, "/tmp/job"),
+            (Words{"lp", "-t", "Zig-Zaggo picture", "--", "/tmp/job"}));
+}
+
+TEST(PrinterBackends, RawQueueGetsTheExactBytesWithoutAShell) {
+  FakeSpooler spooler;
+  const std::string queue = "Office Laser; touch pwned";
+  spooler.Put("state", "printer " + queue + " is idle.  enabled since today\n" + queue +
+                           " accepting requests since today\n");
+  auto printer = printing::MakePrinterBackend("cups-raw:" + queue);
+  EXPECT_EQ(printer->Status(), kPrinterReady);
+  const Bytes stream = testing::PictureStream();
+  Send(*printer, stream);
+  const PrinterJobNote note = printer->EndJob(true);
+  EXPECT_EQ(note.line1, "");
+  const std::vector<std::string> args = spooler.LpArgs();
+  ASSERT_EQ(args.size(), 9u);
+  EXPECT_EQ(
+      std::vector<std::string>(args.begin(), args.end() - 1),
+      std::vector<std::string>({"lp", "-d", queue, "-t", "Zig-Zaggo picture", "-o", "raw", "--"}));
+  EXPECT_FALSE(std::filesystem::exists(args.back())) << "the spooled copy is removed";
+  EXPECT_EQ(testing::ReadBytes(spooler.Path("lp-doc")), stream);
+  EXPECT_EQ(testing::ReadTextFile(spooler.Path("lp-env")), "127.0.0.1:9\n");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(spooler.Path("bin/pwned")));
+}
+
+TEST(PrinterBackends, PdfQueueGetsThePrintout) {
+  FakeSpooler spooler;
+  spooler.Put("state", "printer desk is idle.\ndesk accepting requests\n");
+  auto printer = printing::MakePrinterBackend("cups:desk");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  const Bytes stream = testing::PictureStream();
+  Send(*printer, stream);
+  EXPECT_EQ(printer->EndJob(true).line1, "");
+  EXPECT_EQ(spooler.LpArgs()[2], "desk");
+  std::vector<printing::PrintedPage> shown;
+  std::string error;
+  ASSERT_TRUE(testing::RasterisePdf(spooler.Path("lp-doc"), spooler.Path("shown"), shown, error))
+      << error;
+  ASSERT_EQ(shown.size(), 1u);
+  const printing::Paper paper = printing::LocalePaper();
+  EXPECT_EQ(testing::InkDifferences(shown[0], printing::RenderEscp(stream, paper)[0]), 0);
+}
+
+TEST(PrinterBackends, TheQueueStateDecidesTheStatus) {
+  struct Case {
+    const char* name;
+    const char* state;  // nullptr: lpstat does not know the queue
+    int status;
+  };
+  const Case cases[] = {
+      {"idle", "printer q is idle.  enabled since x\nq accepting requests since x\n",
+       kPrinterReady},
+      {"printing", "printer q now printing q-3.  enabled since x\nq accepting requests\n",
+       kPrinterReady},
+      {"stopped", "printer q disabled since x -\n\tPaused\nq accepting requests since x\n",
+       kPrinterTimeOutBit},
+      {"rejecting", "printer q is idle.  enabled since x\nq not accepting requests since x -\n",
+       kPrinterTimeOutBit},
+      {"another queue's answer", "printer qq is idle.\nqq accepting requests\n",
+       kPrinterTimeOutBit},
+      {"unknown", nullptr, kPrinterTimeOutBit},
+  };
+  for (const Case& c : cases) {
+    FakeSpooler spooler;
+    if (c.state != nullptr) spooler.Put("state", c.state);
+    EXPECT_EQ(printing::MakePrinterBackend("cups:q")->Status(), c.status) << c.name;
+    EXPECT_EQ(printing::MakePrinterBackend("cups-raw:q")->Status(), c.status) << c.name;
+  }
+  // No spooler on the machine at all.
+  testing::ScratchDir empty;
+  EnvSetting path("PATH", empty.path());
+  EXPECT_EQ(printing::MakePrinterBackend("cups:q")->Status(), kPrinterTimeOutBit);
+}
+
+TEST(PrinterBackends, AJobTheSpoolerRefusesIsToldToThePlayer) {
+  FakeSpooler spooler;
+  spooler.Put("state", "printer q is idle.\nq accepting requests\n");
+  spooler.Put("lp-rc", "1");
+  auto printer = printing::MakePrinterBackend("cups-raw:q");
+  Send(*printer, {0x1B, 0x33, 0x14, 0x0D, 0x0A});
+  const PrinterJobNote note = printer->EndJob(false);
+  EXPECT_EQ(note.line1, "Your picture could not");
+  EXPECT_EQ(note.line2, "go to the printer!");
+}
+
+TEST(PrinterBackends, AJobCutShortDeliversWhatCameAndAnEmptyOneNothing) {
+  FakeSpooler spooler;
+  spooler.Put("state", "printer q is idle.\nq accepting requests\n");
+  auto printer = printing::MakePrinterBackend("cups-raw:q");
+  EXPECT_EQ(printer->EndJob(false).line1, "");
+  EXPECT_FALSE(std::filesystem::exists(spooler.Path("lp-args"))) << "no job for no bytes";
+  const Bytes part = {0x1B, 0x33, 0x14, 0x0D, 0x0A, 0x1B, 0x4C};
+  Send(*printer, part);
+  printer->EndJob(false);
+  EXPECT_EQ(testing::ReadBytes(spooler.Path("lp-doc")), part);
+}
+
+TEST(PrinterBackends, WithoutAPrinterThePictureIsSavedAmongThePictures) {
+  struct Case {
+    const char* name;
+    const char* user_dirs;  // nullptr: no user-dirs.dirs
+    std::vector<std::string> folders;
+    const char* saved_in;  // below HOME
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"Pictures", nullptr, {"Pictures"}, "Pictures", "in your Pictures!"},
+      {"a pictures folder of the user's choice",
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       {"Pictures", "Bilder"},
+       "Bilder",
+       "in your Pictures!"},
+      {"a chosen folder that is missing",
+       "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n",
+       {"Pictures"},
+       "Pictures",
+       "in your Pictures!"},
+      {"no pictures folder", "XDG_PICTURES_DIR=\"$HOME/\"\n", {}, "", "in your home folder!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSpooler spooler;  // with no default printer
+    const std::string home = spooler.Path("home");
+    for (const std::string& f : c.folders) std::filesystem::create_directories(home + "/" + f);
+    if (c.user_dirs != nullptr) {
+      std::filesystem::create_directories(home + "/.config");
+      testing::WriteTextFile(home + "/.config/user-dirs.dirs", c.user_dirs);
+    }
+    auto printer = printing::MakePrinterBackend("");
+    ASSERT_EQ(printer->Status(), kPrinterReady);
+    const Bytes stream = testing::PictureStream();
+    for (int job = 0; job < 2; ++job) {
+      Send(*printer, stream);
+      const auto start = std::chrono::steady_clock::now();
+      const PrinterJobNote note = printer->EndJob(true);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      std::printf("end of job to PDF saved: %.1f ms\n", ms);
+      EXPECT_EQ(note.line1, "Your picture is saved");
+      EXPECT_EQ(note.line2, c.line2);
+      EXPECT_LE(note.line1.size(), 22u);
+      EXPECT_LE(note.line2.size(), 22u);
+    }
+    const std::string folder = home + (c.saved_in[0] ? std::string("/") + c.saved_in : "");
+    std::vector<std::string> pdfs;
+    for (const std::string& name : testing::EntriesOf(folder)) {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".pdf") pdfs.push_back(name);
+    }
+    ASSERT_EQ(pdfs.size(), 2u) << "each job has a name of its own";
+    EXPECT_EQ(pdfs[0].rfind("Zig-Zaggo picture ", 0), 0u) << pdfs[0];
+    std::vector<printing::PrintedPage> shown;
+    std::string error;
+    ASSERT_TRUE(testing::RasterisePdf(folder + "/" + pdfs[1], spooler.Path("shown"), shown, error))
+        << error;
+    EXPECT_EQ(
+        testing::InkDifferences(shown[0], printing::RenderEscp(stream, printing::LocalePaper())[0]),
+        0);
+    EXPECT_FALSE(std::filesystem::exists(spooler.Path("lp-args")));
+  }
+}
+
+TEST(PrinterBackends, TheDefaultPrinterGetsThePictureWhenThereIsOne) {
+  FakeSpooler spooler;
+  spooler.Put("default", "system default destination: desk\n");
+  spooler.Put("state", "printer desk is idle.\ndesk accepting requests\n");
+  std::filesystem::create_directories(spooler.Path("home/Pictures"));
+  auto printer = printing::MakePrinterBackend("");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  Send(*printer, testing::PictureStream());
+  EXPECT_EQ(printer->EndJob(true).line1, "");
+  EXPECT_EQ(spooler.LpArgs()[2], "desk");
+  EXPECT_TRUE(testing::EntriesOf(spooler.Path("home/Pictures")).empty());
+
+  // A default printer that is stopped is off-line to the game.
+  spooler.Put("state", "printer desk disabled since x -\ndesk accepting requests\n");
+  EXPECT_EQ(printer->Status(), kPrinterTimeOutBit);
+
+  // A job the spooler will not take is saved instead.
+  spooler.Put("state", "printer desk is idle.\ndesk accepting requests\n");
+  spooler.Put("lp-rc", "2");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  Send(*printer, testing::PictureStream());
+  EXPECT_EQ(printer->EndJob(true).line1, "Your picture is saved");
+  EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")).size(), 1u);
+}
+
+TEST(PrinterBackends, AFileOfBytesIsReplacedByEachJob) {
+  testing::ScratchDir dir;
+  auto printer = printing::MakePrinterBackend(dir.path() + "/picture.prn");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  const Bytes first = testing::PictureStream();
+  Send(*printer, first);
+  printer->EndJob(true);
+  EXPECT_EQ(testing::ReadBytes("picture.prn"), first);
+  const Bytes second = {0x1B, 0x33, 0x14, 0x0D, 0x0A, 0x0D, 0x0A, 0x0C};
+  Send(*printer, second);
+  printer->EndJob(true);
+  EXPECT_EQ(testing::ReadBytes("picture.prn"), second);
+}
+
+TEST(PrinterBackends, AFileIsNeverWrittenThroughALink) {
+  testing::ScratchDir dir;
+  testing::WriteTextFile("precious.txt", "keep me");
+  std::filesystem::create_symlink("precious.txt", "picture.prn");
+  auto printer = printing::MakePrinterBackend(dir.path() + "/picture.prn");
+  EXPECT_EQ(printer->Status(), kPrinterIoErrorBit);
+  Send(*printer, {0x0D, 0x0A, 0x0C});
+  const PrinterJobNote note = printer->EndJob(true);
+  EXPECT_EQ(note.line1, "Your picture could not");
+  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(testing::ReadTextFile("precious.txt"), "keep me");
+  // A folder in the way is no file to write either.
+  std::filesystem::create_directory("sheet.pdf");
+  EXPECT_EQ(printing::MakePrinterBackend(dir.path() + "/sheet.pdf")->Status(), kPrinterIoErrorBit);
+  EXPECT_EQ(printing::MakePrinterBackend(dir.path() + "/no/such/folder/x.prn")->Status(),
+            kPrinterIoErrorBit);
+}
+
+TEST(PrinterBackends, PdfAndPngFilesGetThePrintout) {
+  testing::ScratchDir dir;
+  const Bytes stream = testing::PictureStream();
+  const printing::Paper paper = printing::LocalePaper();
+  const printing::PrintedPage expected = printing::RenderEscp(stream, paper)[0];
+  for (const char* name : {"sheet.pdf", "sheet.png"}) {
+    SCOPED_TRACE(name);
+    auto printer = printing::MakePrinterBackend(dir.path() + "/" + name);
+    ASSERT_EQ(printer->Status(), kPrinterReady);
+    Send(*printer, stream);
+    EXPECT_EQ(printer->EndJob(true).line1, "");
+  }
+  std::vector<printing::PrintedPage> shown;
+  std::string error;
+  ASSERT_TRUE(testing::RasterisePdf("sheet.pdf", "shown", shown, error)) << error;
+  EXPECT_EQ(testing::InkDifferences(shown[0], expected), 0);
+  const Bytes png = testing::ReadBytes("sheet.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  // IHDR: the sheet's size and one bit a pixel.
+  auto word = [&](size_t at) {
+    return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+  };
+  EXPECT_EQ(word(16), expected.width);
+  EXPECT_EQ(word(20), expected.height);
+  EXPECT_EQ(png[24], 1);
+}
+
+TEST(PrinterBackends, DeviceErrorsBecomeTheGamesFailures) {
+  struct Case {
+    int error;
+    PrinterOutcome outcome;
+    int number;
+  };
+  const Case cases[] = {
+      {EAGAIN, PrinterOutcome::kTimeOut, 0},       {ENOSPC, PrinterOutcome::kOutOfPaper, 0},
+      {EIO, PrinterOutcome::kIoError, 0},          {ENODEV, PrinterOutcome::kOtherError, ENODEV},
+      {EBADF, PrinterOutcome::kOtherError, EBADF},
+  };
+  for (const Case& c : cases) {
+    const PrinterReply reply = printing::WriteErrorReply(c.error);
+    EXPECT_EQ(reply.outcome, c.outcome) << c.error;
+    EXPECT_EQ(reply.error, c.number) << c.error;
+  }
+}
+
+TEST(PrinterBackends, PortStatusLinesBecomeTheBiosStatusByte) {
+  struct Case {
+    const char* name;
+    int lines;
+    int status;
+  };
+  // LP_PERRORP is active low: set means no error.
+  const Case cases[] = {
+      {"ready", LP_PBUSY | LP_PSELECD | LP_PERRORP, kPrinterReady},
+      {"busy", LP_PSELECD | LP_PERRORP, kPrinterSelectedBit},
+      {"out of paper", LP_PBUSY | LP_PSELECD | LP_POUTPA | LP_PERRORP,
+       kPrinterReady | kPrinterOutOfPaperBit},
+      {"off-line", LP_PBUSY | LP_PERRORP, kPrinterNotBusyBit | kPrinterTimeOutBit},
+      {"error", LP_PBUSY | LP_PSELECD, kPrinterReady | kPrinterIoErrorBit},
+      {"switched off", 0, kPrinterTimeOutBit | kPrinterIoErrorBit},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printing::DeviceStatusByte(c.lines), c.status) << c.name;
+}
+
+TEST(PrinterBackends, ADeviceThatStopsTakingBytesTimesOutAndOneGoneIsAnIoError) {
+  // A terminal pair stands in for the printer port: nobody reads the other end, so it fills.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave_path = ::ptsname(master);
+  const int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+
+  ASSERT_EQ(printing::ParseDestination(slave_path).kind, PrinterDestination::kDevice);
+  auto printer = printing::MakePrinterBackend(slave_path);
+  EXPECT_EQ(printer->Status(), kPrinterReady) << "a port without status lines is ready";
+  PrinterReply reply;
+  long accepted = 0;
+  for (; accepted < 4'000'000; ++accepted) {
+    reply = printer->Write(0x55);
+    if (reply.outcome != PrinterOutcome::kAccepted) break;
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_EQ(reply.outcome, PrinterOutcome::kTimeOut) << "after " << accepted << " bytes";
+  char drain[4096];
+  EXPECT_GT(::read(master, drain, sizeof drain), 0);
+  EXPECT_EQ(printer->Write(0x55).outcome, PrinterOutcome::kAccepted) << "room again";
+
+  ::close(master);
+  EXPECT_EQ(printer->Write(0x55).outcome, PrinterOutcome::kIoError);
+  printer->EndJob(false);
+  ::close(slave);
+
+  auto sink = printing::MakePrinterBackend("/dev/null");
+  EXPECT_EQ(sink->Status(), kPrinterReady);
+  EXPECT_EQ(sink->Write(0x1B).outcome, PrinterOutcome::kAccepted);
+  EXPECT_EQ(sink->EndJob(true).line1, "");
+  auto missing = printing::MakePrinterBackend("/dev/no-such-printer");
+  EXPECT_EQ(missing->Status(), kPrinterIoErrorBit);
+  EXPECT_EQ(missing->Write(0x1B).outcome, PrinterOutcome::kOtherError);
+  EXPECT_EQ(missing->Write(0x1B).error, ENOENT);
+}
+
+}  // namespace
+}  // namespace zz
