@@ -263,6 +263,7 @@ int PictureFromImage(const Args& args) {
   PixelImage finished = Scaled(drawing);
   const std::vector<int> regions = Regions(finished);
   const std::vector<std::pair<int, int>> contour = OuterContour(finished, regions);
+  if (contour.empty()) return Fail(words[0] + " has no black lines");
   if (contour.size() < static_cast<size_t>(8 * count))
     return Fail(words[0] + ": the outline is too short for " + std::to_string(count) +
                 " dots 8 pixels apart");
