@@ -224,7 +224,23 @@ TEST(PictureCheck, EachFaultIsNamedOnALineOfItsOwn) {
   EXPECT_NE(testing::ReadTextFile("err.txt").find("box: not an 8.3 name"), std::string::npos);
 }
 
-TEST(PictureCheck, TheBuilderRefusesNoFitPictureTheCheckerWouldFault) {
+TEST(PictureCheck, TheWorkedExampleOfTheGuideIsFitToShip) {
+  const fs::path guide =
+      fs::path(ZZ_TEST_DATA_DIR).parent_path().parent_path() / "docs" / "pictures.md";
+  const std::string text = testing::ReadTextFile(guide.string());
+  const size_t example = text.find("## A worked example");
+  ASSERT_NE(example, std::string::npos);
+  const size_t begin = text.find("```\n", example);
+  const size_t end = text.find("```\n", begin + 4);
+  ASSERT_NE(end, std::string::npos);
+  testing::ScratchDir dir;
+  testing::WriteTextFile("balloon.txt", text.substr(begin + 4, end - begin - 4));
+  ASSERT_EQ(Tool("picture balloon.txt mypics"), 0) << testing::ReadTextFile("err.txt");
+  EXPECT_EQ(testing::ReadTextFile("err.txt"), "");
+  EXPECT_EQ(Tool("check-picture mypics/BALLOON"), 0) << testing::ReadTextFile("err.txt");
+}
+
+TEST(PictureCheck, AGapInABuiltOutlineIsFaultedAndACurveClosingItIsFit) {
   // A source whose outline has a gap builds, and the checker then names the leak.
   testing::ScratchDir dir;
   testing::WriteTextFile("cup.txt",
