@@ -1,7 +1,9 @@
 # The pictures: each source assets/pictures/NAME.txt becomes the picture's three files in the
 # data directory, STEM.DOT, STEM.1 and STEM.2, STEM being the source's name in capitals (the
-# shipped sources name themselves after their files).
+# shipped sources name themselves after their files). Each built picture is then checked as the
+# game shows it; a fault fails the build, and the check runs again until it passes.
 file(GLOB ZZ_PICTURE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/*.txt)
+set(ZZ_PICTURE_CHECKS ${CMAKE_CURRENT_BINARY_DIR}/picture-checks)
 foreach(zz_source ${ZZ_PICTURE_SOURCES})
   get_filename_component(zz_picture ${zz_source} NAME_WE)
   string(TOUPPER ${zz_picture} zz_picture)
@@ -13,5 +15,23 @@ foreach(zz_source ${ZZ_PICTURE_SOURCES})
     DEPENDS zigzaggo-tool ${zz_source}
     COMMENT "Building the picture ${zz_picture}"
     VERBATIM)
-  list(APPEND ZZ_DATA_FILES ${zz_outputs})
+  set(zz_checked ${ZZ_PICTURE_CHECKS}/${zz_picture}.checked)
+  add_custom_command(OUTPUT ${zz_checked}
+    COMMAND $<TARGET_FILE:zigzaggo-tool> check-picture ${ZZ_DATA_DIR}/${zz_picture}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZZ_PICTURE_CHECKS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zz_checked}
+    DEPENDS zigzaggo-tool ${zz_outputs}
+    COMMENT "Checking the picture ${zz_picture}"
+    VERBATIM)
+  list(APPEND ZZ_DATA_FILES ${zz_outputs} ${zz_checked})
 endforeach()
+
+# The title picture, drawn inside the title window at (144, 130).
+add_custom_command(OUTPUT ${ZZ_DATA_DIR}/TITLE.TNY
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZZ_DATA_DIR}
+  COMMAND $<TARGET_FILE:zigzaggo-tool> image ${CMAKE_CURRENT_SOURCE_DIR}/title.txt
+    ${ZZ_DATA_DIR}/TITLE.TNY --width 270 --height 225
+  DEPENDS zigzaggo-tool ${CMAKE_CURRENT_SOURCE_DIR}/title.txt
+  COMMENT "Building the title picture TITLE.TNY"
+  VERBATIM)
+list(APPEND ZZ_DATA_FILES ${ZZ_DATA_DIR}/TITLE.TNY)

@@ -119,9 +119,10 @@ std::array<int, 17> Colours(const Machine& m, int width, int height) {
 }
 
 // The labels that come too close to a disc or a joining line: on white, the joining lines and
-// the discs as the player sees them once every dot is joined, then every pixel that a label may
-// cover (digits 8 x 10, and for 26 dots or fewer the 8 x 14 letter, five pixels further right
-// from dot 10 on) must be white, and the label must lie in the picture area above the palette.
+// the discs as the player sees them once every dot is joined, then every pixel that a label
+// covers (its digits, 8 x 10 each, and for 26 dots or fewer its 8 x 14 letter, five pixels
+// further right from dot 10 on) must be white, and the label must lie in the picture area above
+// the palette.
 std::vector<int> CrowdedLabels(const std::vector<Dot>& dots) {
   HeadlessHost host;
   Machine m(host);
@@ -137,17 +138,18 @@ std::vector<int> CrowdedLabels(const std::vector<Dot>& dots) {
   std::vector<int> crowded;
   for (size_t i = 0; i < dots.size(); ++i) {
     const int number = static_cast<int>(i + 1);
-    int w = number >= 10 ? 16 : 8;
-    int h = 10;
-    if (letters) {
-      w = std::max(w, (number >= 10 ? 5 : 0) + 8);
-      h = 14;
-    }
-    bool clear = dots[i].labelX >= testing::kPictureLeft && dots[i].labelX + w <= kScreenWidth &&
-                 dots[i].labelY >= 0 && dots[i].labelY + h <= testing::kPictureHeight;
-    for (int y = dots[i].labelY; clear && y < dots[i].labelY + h; ++y) {
-      for (int x = dots[i].labelX; x < dots[i].labelX + w; ++x)
-        clear = clear && ReadPixel(m, x, y) == 15;
+    struct Cover {
+      int x, y, w, h;
+    };
+    std::vector<Cover> covers{{dots[i].labelX, dots[i].labelY, number >= 10 ? 16 : 8, 10}};
+    if (letters) covers.push_back({dots[i].labelX + (number >= 10 ? 5 : 0), dots[i].labelY, 8, 14});
+    bool clear = true;
+    for (const Cover& c : covers) {
+      clear = clear && c.x >= testing::kPictureLeft && c.x + c.w <= kScreenWidth && c.y >= 0 &&
+              c.y + c.h <= testing::kPictureHeight;
+      for (int y = c.y; clear && y < c.y + c.h; ++y) {
+        for (int x = c.x; x < c.x + c.w; ++x) clear = clear && ReadPixel(m, x, y) == 15;
+      }
     }
     if (!clear) crowded.push_back(number);
   }
@@ -294,8 +296,10 @@ TEST(PictureBuild, LabelsLeftOpenArePlacedClearAndCrowdedOnesWarnedAbout) {
                              std::string("finished\nrect 150 150 550 250\n"));
   ASSERT_EQ(Picture("near.txt out"), 0) << testing::ReadTextFile("err.txt");
   const std::string said = testing::ReadTextFile("err.txt");
-  EXPECT_NE(said.find("near.txt: line 1: warning: the label of dot 1 touches the disc of dot 1"),
-            std::string::npos)
+  EXPECT_NE(
+      said.find(
+          "near.txt: line 1: warning: the label of dot 1 as a number touches the disc of dot 1"),
+      std::string::npos)
       << said;
   EXPECT_NE(said.find("line 3: warning: the line from dot 4 to dot 5 passes close to dot 3"),
             std::string::npos)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zz::tool {
@@ -22,6 +23,10 @@ int Unpack(const Args& args);
 int PcxEncode(const Args& args);
 int PcxShow(const Args& args);
 int PictureBuild(const Args& args);
+int PictureCheck(const Args& args);
+int PictureFromImage(const Args& args);
+int ContactSheet(const Args& args);
+int ImageBuild(const Args& args);
 int TuneBuild(const Args& args);
 int WaveSynth(const Args& args);
 int BankBuild(const Args& args);
@@ -34,6 +39,13 @@ bool WantsHelp(const Args& args, const char* help);
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
 // Writes the bytes as the whole file; false when it cannot be written.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Splits the words into positional ones and "--name value" options (`with_value`) or flags;
+// false with the reason in error for an unknown option or a missing value.
+bool SplitArgs(const Args& args, const std::vector<std::string>& with_value,
+               const std::vector<std::string>& flags, Args& positional,
+               std::vector<std::pair<std::string, std::string>>& options, std::string& error);
+// A whole number from low to high; false for anything else.
+bool ParseInt(const std::string& text, int low, int high, int& value);
 // Says what went wrong on standard error and gives the exit status 1.
 int Fail(const std::string& message);
 

@@ -48,6 +48,8 @@ int NearestGameColour(uint32_t rgb, const std::array<uint32_t, 16>& game, int sa
   return best;
 }
 
+}  // namespace
+
 // Splits the words into positional ones and "--name value" options.
 bool SplitArgs(const Args& args, const std::vector<std::string>& with_value,
                const std::vector<std::string>& flags, Args& positional,
@@ -90,8 +92,6 @@ bool ParseInt(const std::string& text, int low, int high, int& value) {
   value = static_cast<int>(v);
   return true;
 }
-
-}  // namespace
 
 int Pack(const Args& args) {
   static const char kHelp[] =
