@@ -167,7 +167,7 @@ class NoteReader {
         note.pitches.push_back(pitch);
         ok = ok && Add(note);
       } else {
-        ok = Fail("\"" + std::string(1, c) + "\" is not a note, a rest, a chord or a bar line");
+        ok = Fail(std::string("\"") + c + "\" is not a note, a rest, a chord or a bar line");
       }
       if (!ok) {
         const size_t end = text_.find_first_of(" \t", token_start);
