@@ -67,6 +67,16 @@ std::string RandomSuffix(int attempt) {
   return text;
 }
 
+// Whether dir ("" for the current directory) is the root of the file system, by whatever path.
+bool IsRootDirectory(const std::string& dir) {
+  struct stat here;
+  struct stat root;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &here) != 0 || ::stat("/", &root) != 0) {
+    return false;
+  }
+  return here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+}
+
 }  // namespace
 
 int FileErrorFromErrno(int error) {
@@ -252,6 +262,9 @@ TempFile::~TempFile() {
 int TempFile::Create(Machine&, const std::string& dir, const std::string& base_name) {
   Remove();
   if (HasNul(dir) || HasNul(base_name)) return kFilePathNotFound;
+  // The root of the file system is nobody's scratch space: a temporary file is never made
+  // there, even by a player who may write there (the DOS game would use the drive's root).
+  if (IsRootDirectory(dir)) return kFilePermissionDenied;
   constexpr int kAttempts = 8;
   int error = kFileAccessError;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {

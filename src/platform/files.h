@@ -83,8 +83,9 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   // Creates dir + base_name + "." + a random suffix, open for reading and writing. dir is ""
-  // (the current directory) or ends in "/". Returns 0 or an error number; a file made earlier
-  // by this object is removed first.
+  // (the current directory) or ends in "/"; the root directory is refused with
+  // kFilePermissionDenied. Returns 0 or an error number; a file made earlier by this object is
+  // removed first.
   int Create(Machine& m, const std::string& dir, const std::string& base_name);
   GameFile& file() { return file_; }
   const std::string& path() const { return path_; }
