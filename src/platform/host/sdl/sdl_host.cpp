@@ -1,7 +1,10 @@
 #include "platform/host/sdl/sdl_host.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdarg>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +30,34 @@ constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun
 constexpr int kPrinterTimeOut = 0x01;        // no printer set up: the game says it is off-line
 constexpr int kPrinterIoError = 0x08;
 
+// The sound and display libraries below SDL report a missing device on the terminal, which is
+// the game's text screen. Their reports are dropped; the game says itself what it does without.
+void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+void DropWaylandReport(const char*, va_list) {}
+
+void QuietSystemLibraries() {
+  // Loaded here once and kept, so SDL, loading the same libraries later, finds them quietened.
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(&DropAlsaReport);
+    }
+  }
+  if (void* wayland = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, va_list);
+    if (auto set =
+            reinterpret_cast<void (*)(Handler)>(::dlsym(wayland, "wl_log_set_handler_client"))) {
+      set(&DropWaylandReport);
+    }
+  }
+}
+
+// SDL's stand-in drivers, which it falls back to when nothing real answers.
+bool IsStandInDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "disk") == 0;
+}
+
 // Extended keys as the BIOS gives them: NUL, then the scan code.
 std::string Extended(int scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);
@@ -36,6 +67,7 @@ std::string Extended(int scan_code) {
 
 SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
+  QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
 }
 
@@ -81,6 +113,12 @@ bool SdlHost::OpenWindow() {
   if (video_tried_) return video_ok_;
   video_tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a real display SDL would draw into memory and the game would run unseen for ever:
+  // a stand-in driver counts as a display only when the player asked for it.
+  if (IsStandInDriver(SDL_GetCurrentVideoDriver()) && GetEnv("SDL_VIDEODRIVER").empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The largest whole scale that fits the desktop, at least 1.
   int scale = 1;
@@ -407,11 +445,8 @@ bool SdlHost::AudioUsable() {
   if (audio_tried_) return audio_ok_;
   audio_tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  const char* driver = SDL_GetCurrentAudioDriver();
-  const char* asked = std::getenv("SDL_AUDIODRIVER");
   // SDL falls back to its silent driver when no device is there; only asked for does it count.
-  if (driver == nullptr ||
-      (std::strcmp(driver, "dummy") == 0 && (asked == nullptr || asked[0] == '\0'))) {
+  if (IsStandInDriver(SDL_GetCurrentAudioDriver()) && GetEnv("SDL_AUDIODRIVER").empty()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
