@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the game needs to build and run on Debian 12, when it is missing.
+# Installs what is missing on Debian 12: what building and playing the game need, and with
+# --test also what the tests, benchmarks, fuzzing and packaging checks need.
+# Usage: scripts/setup.sh [--test]
 set -euo pipefail
 
+# Building and playing.
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libadplug-dev libpng-dev console-setup-linux
+)
+
+# Tests, benchmarks, fuzzing and the checks of the installed game and its package.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth sox
+  desktop-file-utils appstream dpkg-dev file
 )
+
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
 build="$top/build"
 [ "$preset" = default ] || build="$top/build-$preset"
-"$top/scripts/setup.sh"
-cmake --preset "$preset" -S "$top" >/dev/null
+"$top/scripts/setup.sh" --test
+cmake --preset "$preset" -S "$top" -DZZ_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
