@@ -51,6 +51,9 @@ class Host {
   virtual int64_t LargestFreeBlock() = 0;  // bytes free for the game's tables
   virtual std::string GetEnv(const std::string& name) = 0;  // "" when unset
   virtual double SecondsSinceMidnight() = 0;                // seeds the random sequence
+  // The player's own folder of pictures and tunes, listed and opened before the current
+  // directory; "" when there is none.
+  virtual std::string PlayerDir() = 0;
 
   // --- Clock ---
   // Microseconds since the host started: real time for the window, virtual time in tests.

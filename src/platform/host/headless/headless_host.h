@@ -23,6 +23,7 @@ struct HeadlessConditions {
   int64_t memory_bytes = 16 * 1024 * 1024;
   int printer_status = 0x90;               // selected, not busy
   std::map<std::string, std::string> env;  // overrides of the real environment
+  std::string player_dir;                  // the player's own pictures and tunes; "" for none
 };
 
 class HeadlessHost : public Host {
@@ -62,6 +63,7 @@ class HeadlessHost : public Host {
   std::string GetEnv(const std::string& name) override;
   double SecondsSinceMidnight() override { return seconds_since_midnight; }
   double seconds_since_midnight = 0.0;
+  std::string PlayerDir() override { return conditions.player_dir; }
 
   int64_t NowMicros() override { return now_us_; }
   void WaitUntil(int64_t deadline_us) override;

@@ -182,6 +182,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
           error = Lines(line, "printer-status must be a hexadecimal byte");
           return false;
         }
+      } else if (c.word == "player-dir") {
+        if (!arity(2, 2)) return false;
+        c.value = args[1];
       } else if (c.word == "env") {
         // The value is the rest of the line as written, and may be empty or hold blanks.
         if (args.size() < 2) {
@@ -323,6 +326,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         if (c.word == "memory") h.conditions.memory_bytes = c.number;
         if (c.word == "printer-status") h.conditions.printer_status = static_cast<int>(c.number);
         if (c.word == "env") h.conditions.env[c.name] = c.value;
+        if (c.word == "player-dir") h.conditions.player_dir = c.value;
         break;
       case ScriptCommand::kPress:
         h.SchedulePress(t, static_cast<int>(c.number), c.y);

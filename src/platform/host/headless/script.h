@@ -5,7 +5,8 @@
 // command but `key` and `stdin` a '#' starts a comment that runs to the end of the line:
 //   seed N                   the random sequence's seed (otherwise the time of day)
 //   host WORD [VALUE]        a host condition, before the first input: no-display, no-mouse,
-//                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE
+//                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE,
+//                            player-dir DIR (the player's own pictures and tunes)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,

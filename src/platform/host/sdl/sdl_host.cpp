@@ -65,10 +65,17 @@ std::string Extended(int scan_code) {
 
 }  // namespace
 
-SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
+    : options_(options), player_dir_(player_dir), start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
   QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
+  printer_path_ = GetEnv("ZIGZAGGO_PRINTER");
+  if (!options_.printer.empty()) SetPrinterDestination(options_.printer);
+}
+
+void SdlHost::SetPrinterDestination(const std::string& destination) {
+  printer_path_ = destination;
 }
 
 SdlHost::~SdlHost() {
@@ -96,7 +103,14 @@ int64_t SdlHost::LargestFreeBlock() {
 
 std::string SdlHost::GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  return value != nullptr ? value : "";
+  std::string text = value != nullptr ? value : "";
+  if (name == "BLASTER") {
+    // The sound card's settings: the usual ones unless the player has set their own; none at
+    // all when the player chose the speaker, so the game says so and plays its speaker sounds.
+    if (options_.sound == SoundChoice::kSpeaker) return "";
+    if (text.empty()) return "A220 I7 D1";
+  }
+  return text;
 }
 
 double SdlHost::SecondsSinceMidnight() {
@@ -123,12 +137,15 @@ bool SdlHost::OpenWindow() {
   // The largest whole scale that fits the desktop, at least 1.
   int scale = 1;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (options_.window_scale > 0) {
+    scale = options_.window_scale;
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
   }
-  window_ =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                       kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window_ == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -444,6 +461,7 @@ bool SdlHost::ReadTextLine(std::string& line) {
 bool SdlHost::AudioUsable() {
   if (audio_tried_) return audio_ok_;
   audio_tried_ = true;
+  if (options_.sound == SoundChoice::kOff) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // SDL falls back to its silent driver when no device is there; only asked for does it count.
   if (IsStandInDriver(SDL_GetCurrentAudioDriver()) && GetEnv("SDL_AUDIODRIVER").empty()) {
@@ -459,7 +477,7 @@ bool SdlHost::HasSoundCard() {
 }
 
 bool SdlHost::HasFmChip() {
-  return HasSoundCard();
+  return options_.music && HasSoundCard();
 }
 
 void SdlHost::AudioCallback(void* self, Uint8* stream, int len) {
@@ -515,15 +533,14 @@ void SdlHost::UnlockAudio() {
 int SdlHost::PrinterStatus() {
   if (!printer_tried_) {
     printer_tried_ = true;
-    const char* path = std::getenv("ZIGZAGGO_PRINTER");
-    if (path != nullptr && path[0] != '\0') {
-      printer_fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (!printer_path_.empty()) {
+      printer_fd_ = ::open(printer_path_.c_str(),
+                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (printer_fd_ < 0) return kPrinterIoError;
     }
   }
   if (printer_fd_ >= 0) return kPrinterReady;
-  const char* path = std::getenv("ZIGZAGGO_PRINTER");
-  return (path != nullptr && path[0] != '\0') ? kPrinterIoError : kPrinterTimeOut;
+  return printer_path_.empty() ? kPrinterTimeOut : kPrinterIoError;
 }
 
 PrinterReply SdlHost::PrinterWrite(uint8_t byte) {

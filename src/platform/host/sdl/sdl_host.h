@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/options.h"
 
 namespace zz {
 
 class SdlHost : public Host {
  public:
-  SdlHost();
+  // player_dir: the player's own pictures and tunes ("" for none).
+  SdlHost(const GameOptions& options, const std::string& player_dir);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -30,6 +32,7 @@ class SdlHost : public Host {
   int64_t LargestFreeBlock() override;
   std::string GetEnv(const std::string& name) override;
   double SecondsSinceMidnight() override;
+  std::string PlayerDir() override { return player_dir_; }
 
   int64_t NowMicros() override;
   void WaitUntil(int64_t deadline_us) override;
@@ -55,6 +58,8 @@ class SdlHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
+  // Where printed pages go, a device or a file; without one, the file ZIGZAGGO_PRINTER names.
+  void SetPrinterDestination(const std::string& destination);
 
   void LogEvent(const std::string&) override {}
 
@@ -76,6 +81,8 @@ class SdlHost : public Host {
   bool AudioUsable();
   void ClipToSurface(int& x, int& y) const;
 
+  GameOptions options_;
+  std::string player_dir_;
   const Machine* machine_ = nullptr;
   std::chrono::steady_clock::time_point start_;
 
@@ -102,6 +109,7 @@ class SdlHost : public Host {
   SDL_AudioDeviceID audio_device_ = 0;
   AudioRenderer* audio_renderer_ = nullptr;
 
+  std::string printer_path_;
   bool printer_tried_ = false;
   int printer_fd_ = -1;
 
