@@ -25,6 +25,7 @@ int PictureBuild(const Args& args);
 int TuneBuild(const Args& args);
 int WaveSynth(const Args& args);
 int BankBuild(const Args& args);
+int Icon(const Args& args);
 
 // True when the arguments ask for help; then the command's help has been printed.
 bool WantsHelp(const Args& args, const char* help);
@@ -35,6 +36,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Says what went wrong on standard error and gives the exit status 1.
 int Fail(const std::string& message);
+// Says in one line what is wrong with the command's words and gives the exit status 2.
+int Refuse(const std::string& message);
 
 }  // namespace zz::tool
 

@@ -34,8 +34,10 @@ constexpr int kPrinterIoError = 0x08;
 // the game's text screen. Their reports are dropped; the game says itself what it does without.
 void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
 void DropWaylandReport(const char*, va_list) {}
+void DropSdlReport(void*, int, SDL_LogPriority, const char*) {}
 
 void QuietSystemLibraries() {
+  SDL_LogSetOutputFunction(&DropSdlReport, nullptr);
   // Loaded here once and kept, so SDL, loading the same libraries later, finds them quietened.
   if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
