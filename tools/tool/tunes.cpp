@@ -532,7 +532,7 @@ int TuneBuild(const Args& args) {
     return h;
   }();
   if (WantsHelp(args, kHelp.c_str())) return 0;
-  if (args.size() != 2) return Fail("tune-build needs IN.tune and OUT.cmf (see --help)");
+  if (args.size() != 2) return Refuse("tune-build needs IN.tune and OUT.cmf (see --help)");
   std::vector<uint8_t> source;
   if (!ReadFileBytes(args[0], source)) return Fail("cannot read " + args[0]);
   const std::string text(source.begin(), source.end());
