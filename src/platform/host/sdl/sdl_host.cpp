@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "platform/host/frame.h"
+#include "platform/host/view.h"
 #include "platform/machine.h"
 
 namespace zz {
@@ -135,7 +136,10 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Drawing 640x480 sixteen-colour frames needs no graphics card: SDL's software renderer
+  // starts quicker and lighter. Default priority, so a player's own choice still wins.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   // The largest whole scale that fits the desktop, at least 1.
   int scale = 1;
   SDL_Rect usable;
@@ -163,9 +167,6 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  // Letterboxed and scaled by whole factors as the window changes size.
-  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
@@ -178,6 +179,8 @@ bool SdlHost::OpenWindow() {
 }
 
 void SdlHost::CloseWindow() {
+  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+  scaled_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -202,9 +205,19 @@ void SdlHost::Pump() {
   PresentIfDue();
 }
 
-void SdlHost::ClipToSurface(int& x, int& y) const {
-  x = std::clamp(x, 0, kScreenWidth - 1);
-  y = std::clamp(y, 0, kScreenHeight - 1);
+void SdlHost::WindowToSurface(int& x, int& y) const {
+  // Window points to output pixels (they differ on a high-density screen), then through the
+  // view the frames are drawn with.
+  int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0 ||
+      window_width <= 0 || window_height <= 0) {
+    output_width = window_width;
+    output_height = window_height;
+  }
+  const int ox = window_width > 0 ? x * output_width / window_width : x;
+  const int oy = window_height > 0 ? y * output_height / window_height : y;
+  OutputToSurface(FitGameView(output_width, output_height), ox, oy, x, y);
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
@@ -228,7 +241,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
       m.x = e.button.x;
       m.y = e.button.y;
-      ClipToSurface(m.x, m.y);
+      WindowToSurface(m.x, m.y);
       mouse_events_.push_back(m);
       if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {
         press_waiting_ = true;
@@ -337,15 +350,59 @@ void SdlHost::PresentIfDue() {
     cursor_shown_ = want_cursor;
   }
   if (machine_->screen.version == presented_version_) return;
+  // Nothing is shown of a surface just cleared by the mode switch.
+  if (!window_shown_ && machine_->screen.version == mode_version_) return;
   presented_version_ = machine_->screen.version;
   last_present_us_ = now;
   SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+  DrawView();
+  SDL_RenderPresent(renderer_);
+  if (!window_shown_) {
+    // The window appears with its first finished screen, not with an empty frame before it.
+    window_shown_ = true;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    DrawView();
+    SDL_RenderPresent(renderer_);
+  }
+  NotePresented();
+}
+
+void SdlHost::DrawView() {
+  int output_width = 0, output_height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) {
+    SDL_GetWindowSize(window_, &output_width, &output_height);
+  }
+  const GameView v = FitGameView(output_width, output_height);
+  const SDL_Rect target{v.x, v.y, v.width, v.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  NotePresented();
+  SDL_Texture* source = texture_;
+  if (v.smooth && v.whole_factor > 1) {
+    // Sharp pixels first: the whole factor by nearest neighbour into a texture of its own.
+    if (scaled_ != nullptr && scaled_factor_ != v.whole_factor) {
+      SDL_DestroyTexture(scaled_);
+      scaled_ = nullptr;
+    }
+    if (scaled_ == nullptr) {
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  kScreenWidth * v.whole_factor, kScreenHeight * v.whole_factor);
+      scaled_factor_ = v.whole_factor;
+      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = scaled_;
+    }
+  }
+  if (source == texture_) {
+    // A whole factor is drawn by nearest neighbour alone; anything else smoothly in one step.
+    SDL_SetTextureScaleMode(texture_, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
 }
 
 void SdlHost::NotePresented() {
@@ -412,12 +469,17 @@ void SdlHost::ModeChanged(bool graphics) {
   graphics_ = graphics;
   if (window_ == nullptr) return;
   if (graphics) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    // The window is shown by the first present, once the game has drawn its first screen.
+    if (machine_ != nullptr) mode_version_ = machine_->screen.version;
+    if (window_shown_) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
     presented_version_ = ~uint64_t{0};
     last_present_us_ = NowMicros() - frame_interval_us_;
   } else {
     SDL_HideWindow(window_);
+    window_shown_ = false;
   }
 }
 

@@ -79,7 +79,10 @@ class SdlHost : public Host {
   void ToggleFullscreen();
   void ThrowIfClosed();
   bool AudioUsable();
-  void ClipToSurface(int& x, int& y) const;
+  // A window position to the surface pixel under it.
+  void WindowToSurface(int& x, int& y) const;
+  // Clears the window and draws the frame's texture into the view that fits the window.
+  void DrawView();
 
   GameOptions options_;
   std::string player_dir_;
@@ -91,6 +94,10 @@ class SdlHost : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* scaled_ = nullptr;  // the frame at a whole factor, for the smooth final step
+  int scaled_factor_ = 0;
+  bool window_shown_ = false;
+  uint64_t mode_version_ = 0;  // the surface as the switch to graphics left it
   std::vector<uint32_t> frame_;
   bool graphics_ = false;
   bool closed_ = false;
