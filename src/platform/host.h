@@ -35,6 +35,9 @@ class AudioRenderer {
   virtual ~AudioRenderer() = default;
   // Writes `frames` stereo frames, interleaved left/right, at Host::AudioRateHz().
   virtual void Render(int16_t* out, int frames) = 0;
+  // Whether anything can be heard now; false lets the host rest its device until the game
+  // next changes what plays. Called with the host's audio lock held.
+  virtual bool Sounding() { return true; }
 };
 
 class Host {

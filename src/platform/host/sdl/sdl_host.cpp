@@ -365,6 +365,7 @@ void SdlHost::PresentIfDue() {
     SDL_RaiseWindow(window_);
     DrawView();
     SDL_RenderPresent(renderer_);
+    NoteFirstScreen();
   }
   NotePresented();
 }
@@ -403,6 +404,17 @@ void SdlHost::DrawView() {
     SDL_SetTextureScaleMode(texture_, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
   SDL_RenderCopy(renderer_, source, nullptr, &target);
+}
+
+void SdlHost::NoteFirstScreen() {
+  if (latency_log_.empty()) return;
+  std::FILE* f = std::fopen(latency_log_.c_str(), "a");
+  if (f == nullptr) return;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(f, "first screen presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+               now.tv_nsec);
+  std::fclose(f);
 }
 
 void SdlHost::NotePresented() {
@@ -452,6 +464,7 @@ void SdlHost::IdleWait() {
     ThrowIfClosed();
     return;
   }
+  RestAudioIfSilent();
   if (video_ok_) {
     // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
     SDL_Event e;
@@ -583,6 +596,7 @@ void SdlHost::StopAudio() {
   if (audio_device_ == 0) return;
   SDL_CloseAudioDevice(audio_device_);
   audio_device_ = 0;
+  audio_paused_ = false;
   audio_renderer_ = nullptr;
 }
 
@@ -591,7 +605,24 @@ void SdlHost::LockAudio() {
 }
 
 void SdlHost::UnlockAudio() {
-  if (audio_device_ != 0) SDL_UnlockAudioDevice(audio_device_);
+  if (audio_device_ == 0) return;
+  // The game has just changed what plays: a device resting in silence wakes for it.
+  if (audio_paused_ && audio_renderer_ != nullptr && audio_renderer_->Sounding()) {
+    audio_paused_ = false;
+    SDL_PauseAudioDevice(audio_device_, 0);
+  }
+  SDL_UnlockAudioDevice(audio_device_);
+}
+
+void SdlHost::RestAudioIfSilent() {
+  if (audio_device_ == 0 || audio_paused_ || audio_renderer_ == nullptr) return;
+  SDL_LockAudioDevice(audio_device_);
+  if (!audio_renderer_->Sounding()) {
+    // Nothing to mix: the device's thread plays silence without calling the mixer.
+    audio_paused_ = true;
+    SDL_PauseAudioDevice(audio_device_, 1);
+  }
+  SDL_UnlockAudioDevice(audio_device_);
 }
 
 int SdlHost::PrinterStatus() {

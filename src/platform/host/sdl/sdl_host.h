@@ -115,6 +115,8 @@ class SdlHost : public Host {
   bool audio_ok_ = false;
   SDL_AudioDeviceID audio_device_ = 0;
   AudioRenderer* audio_renderer_ = nullptr;
+  bool audio_paused_ = false;  // resting while nothing sounds
+  void RestAudioIfSilent();
 
   std::string printer_path_;
   bool printer_tried_ = false;
@@ -129,6 +131,7 @@ class SdlHost : public Host {
   int press_x_ = 0;
   int press_y_ = 0;
   void NotePresented();
+  void NoteFirstScreen();  // the wall-clock time of the first screen, for the start-up bench
 };
 
 }  // namespace zz
