@@ -77,8 +77,9 @@ TEST_F(PlayerFolder, OwnPicturesAreListedBesideTheShippedOnesAndWinByName) {
 
 TEST_F(PlayerFolder, BothPlacesTogetherKeepTheListLimit) {
   for (int i = 0; i < 70; ++i) {
-    WriteTextFile("S" + std::to_string(i) + ".DOT", "s");
-    WriteTextFile(own + "/P" + std::to_string(i) + ".DOT", "p");
+    const std::string number = std::to_string(i);
+    WriteTextFile(std::string("S") + number + ".DOT", "s");
+    WriteTextFile(own + "/P" + number + ".DOT", "p");
   }
   const std::vector<std::string> names = ListFiles(m, "*.DOT", 100);
   ASSERT_EQ(names.size(), 100u);
