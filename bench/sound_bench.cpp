@@ -20,6 +20,7 @@ constexpr int kDeviceFrames = 512;
 // A tune holding a chord on three voices for about a minute.
 std::vector<uint8_t> ChordTune() {
   std::vector<uint8_t> f(40, 0);
+  f.reserve(128);
   const auto word = [&f](size_t at, int v) {
     f[at] = static_cast<uint8_t>(v & 0xff);
     f[at + 1] = static_cast<uint8_t>(v >> 8);

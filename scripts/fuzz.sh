@@ -4,6 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
+"$top/scripts/setup.sh" --test
 cmake --preset fuzz -S "$top" >/dev/null
 cmake --build "$top/build-fuzz"
 status=0

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Installs what the game needs to build and run on Debian 12, when it is missing.
-# Usage: scripts/setup.sh [--test]   (--test also installs what only the tests need)
+# Installs what is missing on Debian 12: what building and playing the game need, and with
+# --test also what the tests, benchmarks, fuzzing and packaging checks need.
+# Usage: scripts/setup.sh [--test]
 set -euo pipefail
 
+# Building and playing.
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux
+)
+
+# Tests, benchmarks, fuzzing and the checks of the installed game and its package; a print
+# spooler that the printing tests start on their own port and the PDF renderer that checks the
+# printed pages. Playing never needs them.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth sox
-)
-
-# Test-only packages: a print spooler that the printing tests start on their own port, and the
-# PDF renderer that checks the printed pages. Playing never needs them.
-test_packages=(
+  desktop-file-utils appstream dpkg-dev file
   cups cups-client poppler-utils
 )
-if [ "${1:-}" = --test ]; then packages+=("${test_packages[@]}"); fi
+
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

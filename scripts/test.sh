@@ -7,6 +7,6 @@ preset=${1:-default}
 build="$top/build"
 [ "$preset" = default ] || build="$top/build-$preset"
 "$top/scripts/setup.sh" --test
-cmake --preset "$preset" -S "$top" >/dev/null
+cmake --preset "$preset" -S "$top" -DZZ_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

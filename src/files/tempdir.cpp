@@ -11,6 +11,9 @@ namespace zz {
 void FindTempDir(Machine& m, std::string& tempDir) {
   std::string first = m.host.GetEnv("TEMP");
   if (first.empty()) first = m.host.GetEnv("TMP");
+  // Where neither is set, the directory the system names for temporary files; with none of the
+  // three, the first attempt is the root, which the file layer never writes into.
+  if (first.empty()) first = m.host.GetEnv("TMPDIR");
   if (first.empty() || first.back() != '/') first += '/';
   // "/tmp/" stands where the game would try the root of drive C.
   const std::string candidates[] = {first, "", "/tmp/"};

@@ -104,6 +104,10 @@ void Audio::Render(int16_t* out, int frames) {
   }
 }
 
+bool Audio::Sounding() {
+  return !speaker_tones.empty() || dsp.active || wav.active || (fm && fm->Sounding());
+}
+
 bool StartAudio(Machine& m) {
   Audio& a = m.audio;
   if (a.start_tried) return a.device_open;

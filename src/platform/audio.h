@@ -54,6 +54,8 @@ struct Audio : AudioRenderer {
 
   // Mixes the speaker, the bank sound, the WAV effect and the FM music.
   void Render(int16_t* out, int frames) override;
+  // A tone, a voice or the music (or the fade of one) still to be heard.
+  bool Sounding() override;
 
   // --- Device ---
   Host* host = nullptr;  // set once the mixer has been offered to the host

@@ -67,6 +67,16 @@ std::string RandomSuffix(int attempt) {
   return text;
 }
 
+// Whether dir ("" for the current directory) is the root of the file system, by whatever path.
+bool IsRootDirectory(const std::string& dir) {
+  struct stat here;
+  struct stat root;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &here) != 0 || ::stat("/", &root) != 0) {
+    return false;
+  }
+  return here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+}
+
 }  // namespace
 
 int FileErrorFromErrno(int error) {
@@ -200,11 +210,23 @@ std::string ResolveGameFileName(const std::string& name) {
   return found;
 }
 
-int OpenGameFile(Machine&, const std::string& name, int mode, GameFile& file) {
+std::string ResolveGameFileName(Machine& m, const std::string& name) {
+  if (name.find('/') == std::string::npos) {
+    const std::string player_dir = m.host.PlayerDir();
+    if (!player_dir.empty() && !HasNul(name)) {
+      const std::string own = ResolveGameFileName(player_dir + "/" + name);
+      struct stat st;
+      if (::stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return own;
+    }
+  }
+  return ResolveGameFileName(name);
+}
+
+int OpenGameFile(Machine& m, const std::string& name, int mode, GameFile& file) {
   file.Close();
   if (name.empty() || HasNul(name)) return kFileNotFound;
   if (mode != kOpenRead && mode != kOpenReadWrite) return kFileAccessError;
-  const std::string path = ResolveGameFileName(name);
+  const std::string path = ResolveGameFileName(m, name);
   int fd = -1;
   int error = kFileAccessError;
   if (mode == kOpenReadWrite) {
@@ -229,6 +251,7 @@ int OpenGameFile(Machine&, const std::string& name, int mode, GameFile& file) {
   return kFileOk;
 }
 
+// The player's own folder is only read: a deletion looks in the current directory alone.
 int DeleteGameFile(Machine&, const std::string& name) {
   if (name.empty() || HasNul(name)) return kFileNotFound;
   const std::string path = ResolveGameFileName(name);
@@ -239,10 +262,10 @@ int DeleteGameFile(Machine&, const std::string& name) {
   return kFileOk;
 }
 
-bool GameFileExists(Machine&, const std::string& name) {
+bool GameFileExists(Machine& m, const std::string& name) {
   if (name.empty() || HasNul(name)) return false;
   struct stat st;
-  return ::stat(ResolveGameFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(ResolveGameFileName(m, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 TempFile::~TempFile() {
@@ -252,6 +275,9 @@ TempFile::~TempFile() {
 int TempFile::Create(Machine&, const std::string& dir, const std::string& base_name) {
   Remove();
   if (HasNul(dir) || HasNul(base_name)) return kFilePathNotFound;
+  // The root of the file system is nobody's scratch space: a temporary file is never made
+  // there, even by a player who may write there (the DOS game would use the drive's root).
+  if (IsRootDirectory(dir)) return kFilePermissionDenied;
   constexpr int kAttempts = 8;
   int error = kFileAccessError;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {

@@ -65,6 +65,9 @@ int FileErrorFromErrno(int error);
 // The name as it stands in its directory, matched without regard to letter case; the name
 // itself when no entry matches. A directory part before the last "/" is taken as it is.
 std::string ResolveGameFileName(const std::string& name);
+// The same for the game's opens: a name without a directory part is looked up in the player's
+// own folder first (Host::PlayerDir), then in the current directory.
+std::string ResolveGameFileName(Machine& m, const std::string& name);
 // Opens an existing regular file (anything else, such as a directory or a pipe, is refused with
 // kFileAccessError). Returns 0 or an error number (kFileNotFound when it does not exist).
 int OpenGameFile(Machine& m, const std::string& name, int mode, GameFile& file);
@@ -83,8 +86,9 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   // Creates dir + base_name + "." + a random suffix, open for reading and writing. dir is ""
-  // (the current directory) or ends in "/". Returns 0 or an error number; a file made earlier
-  // by this object is removed first.
+  // (the current directory) or ends in "/"; the root directory is refused with
+  // kFilePermissionDenied. Returns 0 or an error number; a file made earlier by this object is
+  // removed first.
   int Create(Machine& m, const std::string& dir, const std::string& base_name);
   GameFile& file() { return file_; }
   const std::string& path() const { return path_; }

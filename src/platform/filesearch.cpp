@@ -216,27 +216,17 @@ int SearchResultFromErrno(int error) {
   }
 }
 
-void FindFirst(Machine&, SearchRecord& record, const std::string& pattern, int attribute,
-               int& result) {
-  record.pending.clear();
-  std::string cut = pattern.substr(0, pattern.find('\0'));
-  if (cut.size() > kPatternLimit) cut.resize(kPatternLimit);
-  if (cut.empty()) {
-    result = kResultFileNotFound;
-    return;
-  }
-  const size_t slash = cut.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : cut.substr(0, slash + 1);
-  const std::string name_pattern = slash == std::string::npos ? cut : cut.substr(slash + 1);
+namespace {
 
+// Adds the entries of dir that match name_pattern to found, skipping names already seen.
+// Returns 0, or the errno of a failed open (nothing added) or read (the entries before it kept).
+int ScanDirectory(const std::string& dir, const std::string& name_pattern, int attribute,
+                  std::vector<std::string>& found, std::unordered_set<std::string>& seen,
+                  bool& opened) {
   DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) {
-    result = SearchResultFromErrno(errno);
-    return;
-  }
+  opened = d != nullptr;
+  if (d == nullptr) return errno;
   const int dir_fd = ::dirfd(d);
-  std::vector<std::string> found;
-  std::unordered_set<std::string> seen;
   int read_error = 0;
   if (!name_pattern.empty()) {
     for (;;) {
@@ -267,8 +257,41 @@ void FindFirst(Machine&, SearchRecord& record, const std::string& pattern, int a
     }
   }
   ::closedir(d);
+  return read_error;
+}
 
-  if (read_error != 0) found.push_back(MakeErrorEntry(SearchResultFromErrno(read_error)));
+}  // namespace
+
+void FindFirst(Machine& m, SearchRecord& record, const std::string& pattern, int attribute,
+               int& result) {
+  record.pending.clear();
+  std::string cut = pattern.substr(0, pattern.find('\0'));
+  if (cut.size() > kPatternLimit) cut.resize(kPatternLimit);
+  if (cut.empty()) {
+    result = kResultFileNotFound;
+    return;
+  }
+  const size_t slash = cut.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : cut.substr(0, slash + 1);
+  const std::string name_pattern = slash == std::string::npos ? cut : cut.substr(slash + 1);
+
+  std::vector<std::string> found;
+  std::unordered_set<std::string> seen;
+  // A search of the current directory takes in the player's own folder first: its pictures and
+  // tunes join the shipped ones, and a name in both is listed once, as the player's.
+  const std::string player_dir = slash == std::string::npos ? m.host.PlayerDir() : "";
+  if (!player_dir.empty()) {
+    bool opened = false;
+    // A missing or unreadable folder of the player's adds nothing and is no error.
+    ScanDirectory(player_dir, name_pattern, attribute, found, seen, opened);
+  }
+  bool opened = false;
+  const int read_error = ScanDirectory(dir, name_pattern, attribute, found, seen, opened);
+  if (!opened && found.empty()) {
+    result = SearchResultFromErrno(read_error);
+    return;
+  }
+  if (opened && read_error != 0) found.push_back(MakeErrorEntry(SearchResultFromErrno(read_error)));
   if (found.empty()) {
     result = kResultFileNotFound;
     return;

@@ -1,4 +1,6 @@
 // Directory search over the current directory, with DOS wildcard matching and DOS result codes.
+// A pattern without a directory part also finds the files of the player's own folder
+// (Host::PlayerDir), listed first; a name in both places is listed once.
 #ifndef ZZ_PLATFORM_FILESEARCH_H
 #define ZZ_PLATFORM_FILESEARCH_H
 

@@ -144,6 +144,8 @@ class FmMusic {
   // 0 when no tune plays (also once a tune has ended by itself), non-zero while one plays.
   int Status() const;
   bool paused() const { return paused_; }
+  // A tune, the tail of one or a fade still to be heard.
+  bool Sounding() const { return (chip_active_ && !paused_) || fade_at_ < fade_.size(); }
 
   // ADDS `frames` stereo frames of music into `out` (interleaved left, right), saturating.
   void Render(int16_t* out, int frames);

@@ -35,6 +35,9 @@ class AudioRenderer {
   virtual ~AudioRenderer() = default;
   // Writes `frames` stereo frames, interleaved left/right, at Host::AudioRateHz().
   virtual void Render(int16_t* out, int frames) = 0;
+  // Whether anything can be heard now; false lets the host rest its device until the game
+  // next changes what plays. Called with the host's audio lock held.
+  virtual bool Sounding() { return true; }
 };
 
 class Host {
@@ -51,6 +54,9 @@ class Host {
   virtual int64_t LargestFreeBlock() = 0;  // bytes free for the game's tables
   virtual std::string GetEnv(const std::string& name) = 0;  // "" when unset
   virtual double SecondsSinceMidnight() = 0;                // seeds the random sequence
+  // The player's own folder of pictures and tunes, listed and opened before the current
+  // directory; "" when there is none.
+  virtual std::string PlayerDir() = 0;
 
   // --- Clock ---
   // Microseconds since the host started: real time for the window, virtual time in tests.

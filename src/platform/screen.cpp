@@ -511,7 +511,10 @@ std::string ReadKey(Machine& m) {
 }
 
 std::string NumberText(int n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
+  // The sign's place: a blank for a number that is not negative, the minus sign otherwise.
+  std::string text(n < 0 ? 0 : 1, ' ');
+  text += std::to_string(n);
+  return text;
 }
 
 std::string FormatField(const std::string& format, const std::string& text) {

@@ -28,6 +28,7 @@ struct PcxHeader {
 
 Bytes Pcx(const PcxHeader& h, const Bytes& data) {
   Bytes out(128, 0);
+  out.reserve(128 + data.size());
   auto word = [&](size_t at, int v) {
     out[at] = static_cast<uint8_t>(v & 0xFF);
     out[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);

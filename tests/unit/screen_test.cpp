@@ -591,14 +591,14 @@ TEST(Font, EveryCharacterHasAGlyphOfItsOwn) {
   // Codes 0, 32 and 255 are blank; every other code shows ink, and no two show the same, apart
   // from the box-drawing lines (179-218), whose double lines the fonts draw single.
   for (int height : {8, 14, 16}) {
-    std::map<std::vector<uint8_t>, int> seen;
+    std::map<std::string, int> seen;
     for (int ch = 1; ch < 255; ++ch) {
       if (ch == ' ') continue;
       const uint8_t* g = FontGlyph(height, static_cast<uint8_t>(ch));
       std::vector<uint8_t> rows(g, g + height);
       EXPECT_NE(rows, std::vector<uint8_t>(height, 0)) << height << ": code " << ch;
       if (ch >= 179 && ch <= 218) continue;
-      const auto [it, fresh] = seen.emplace(rows, ch);
+      const auto [it, fresh] = seen.emplace(std::string(rows.begin(), rows.end()), ch);
       EXPECT_TRUE(fresh) << height << ": code " << ch << " looks like code " << it->second;
     }
     for (int ch : {0, 255})

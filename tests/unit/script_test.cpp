@@ -42,7 +42,10 @@ struct InputRecorder {
         std::string key;
         while (host.NextKey(key)) {
           std::string shown;
-          for (const char c : key) shown += " " + std::to_string(static_cast<unsigned char>(c));
+          for (const char c : key) {
+            shown += ' ';
+            shown += std::to_string(static_cast<unsigned char>(c));
+          }
           seen.push_back(std::to_string(host.NowMicros() / 1000) + " key" + shown);
         }
         host.IdleWait();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/adpcm.h"
@@ -296,7 +297,7 @@ TEST(WaveSynth, BadRecipesAreRefusedWithTheirLine) {
   }
   EXPECT_EQ(RunTool("wave-synth missing.txt r.wav").status, 1);
   EXPECT_NE(ReadTextFile("err.txt").find("cannot read missing.txt"), std::string::npos);
-  EXPECT_EQ(RunTool("wave-synth r.txt").status, 1);
+  EXPECT_EQ(RunTool("wave-synth r.txt").status, 2);  // a wrong command line
   EXPECT_EQ(RunTool("wave-synth --help").status, 0);
   EXPECT_NE(ReadTextFile("out.txt").find("tone HZ MS [to HZ]"), std::string::npos);
 }
@@ -436,10 +437,17 @@ TEST(BankBuild, InputsTheBankCannotHoldAreRefused) {
   EXPECT_EQ(RunTool("bank-build bank.pow" + many.substr(9)).status, 0);
 
   std::filesystem::remove("bank.pow");
-  for (const char* args :
-       {"bank.pow", "", "bank.pow good.wav --packing 4", "bank.pow good.wav --packing",
-        "bank.pow good.wav --pack 1", "bank.pow missing.wav"}) {
-    EXPECT_EQ(RunTool(std::string("bank-build ") + args).status, 1) << args;
+  // A wrong command line gives 2, a bad input 1.
+  const std::pair<const char*, int> refused[] = {
+      {"bank.pow", 2},
+      {"", 2},
+      {"bank.pow good.wav --packing 4", 1},
+      {"bank.pow good.wav --packing", 1},
+      {"bank.pow good.wav --pack 1", 2},
+      {"bank.pow missing.wav", 1},
+  };
+  for (const auto& [args, status] : refused) {
+    EXPECT_EQ(RunTool(std::string("bank-build ") + args).status, status) << args;
     EXPECT_FALSE(ReadTextFile("err.txt").empty()) << args;
   }
   EXPECT_FALSE(std::filesystem::exists("bank.pow"));

@@ -144,7 +144,7 @@ TEST_F(SoundFixture, TunesAndTheMusicDriver) {
   for (const Case& c : cases) {
     testing::ScratchDir inner;
     for (int i = 0; i < c.files; ++i)
-      testing::WriteTextFile("T" + std::to_string(i) + ".cmf", Tune(96));
+      testing::WriteTextFile(std::string("T") + std::to_string(i) + ".cmf", Tune(96));
     testing::WriteTextFile("NOTATUNE.TXT", "x");
     HeadlessHost h;
     h.conditions.fm = c.fm;

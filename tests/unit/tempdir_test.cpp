@@ -28,6 +28,7 @@ class TempDir : public ::testing::Test {
   void SetUp() override {
     host.conditions.env["TEMP"] = "";
     host.conditions.env["TMP"] = "";
+    host.conditions.env["TMPDIR"] = "";
     std::filesystem::create_directory("t");
     temp = dir.path() + "/t";
   }
@@ -43,33 +44,45 @@ TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
   struct Case {
     std::string temp_value;
     std::string tmp_value;
+    std::string tmpdir_value;
     std::string expected;
   };
   const Case cases[] = {
-      {temp, "", temp + "/"},           // a slash is added
-      {temp + "/", "", temp + "/"},     // but not twice
-      {"", temp, temp + "/"},           // TMP when TEMP is empty
-      {temp, kUnwritable, temp + "/"},  // TEMP wins over TMP
-      {temp + "/missing", temp, ""},    // a missing directory: the current one
-      {kUnwritable, "", ""},            // TEMP names no directory at all
+      {temp, "", "", temp + "/"},                 // a slash is added
+      {temp + "/", "", "", temp + "/"},           // but not twice
+      {"", temp, "", temp + "/"},                 // TMP when TEMP is empty
+      {temp, kUnwritable, "", temp + "/"},        // TEMP wins over TMP
+      {"", "", temp, temp + "/"},                 // TMPDIR when both are empty
+      {kUnwritable, "", temp, ""},                // but only then
+      {"", kUnwritable, temp, ""},                // also after TMP
+      {temp + "/missing", temp, "", ""},          // a missing directory: the current one
+      {kUnwritable, "", "", ""},                  // TEMP names no directory at all
+      {"", "", "", ""},                           // none set: never the root
+      {"/", "", "", ""},                          // nor when named
+      {"", "", "//", ""},                         // by any spelling
+      {"", "", dir.path() + "/../../../..", ""},  // or any way there
   };
   for (const Case& c : cases) {
     host.conditions.env["TEMP"] = c.temp_value;
     host.conditions.env["TMP"] = c.tmp_value;
+    host.conditions.env["TMPDIR"] = c.tmpdir_value;
     g.tempDir = "unset";
     FindTempDir(g.m, g.tempDir);
-    EXPECT_EQ(g.tempDir, c.expected) << c.temp_value << " | " << c.tmp_value;
+    EXPECT_EQ(g.tempDir, c.expected)
+        << c.temp_value << " | " << c.tmp_value << " | " << c.tmpdir_value;
     EXPECT_TRUE(EntriesOf(temp).empty());
     EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});  // no probe left behind
   }
 }
 
-TEST_F(TempDir, TwoEmptyVariablesTryTheRootFirst) {
-  FindTempDir(g.m, g.tempDir);
-  // The root is usable only where the player may write there; otherwise the current directory.
-  const bool root_writable = ::access("/", W_OK) == 0;
-  EXPECT_EQ(g.tempDir, root_writable ? "/" : "");
-  EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});
+TEST_F(TempDir, AGameStartedInTheRootWritesItsFilesToTmp) {
+  // Even a player who may write into the root (as root may) gets no probe there.
+  const int status = testing::RunInChild([this] {
+    if (::chdir("/") != 0) return 10;
+    FindTempDir(g.m, g.tempDir);
+    return g.tempDir == "/tmp/" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(TempDir, AReadOnlyCurrentDirectoryFallsBackToTmp) {

@@ -262,7 +262,7 @@ TEST(TuneBuild, CommandLine) {
   EXPECT_NE(testing::ReadTextFile("out.txt").find("musicbox"), std::string::npos);
   EXPECT_EQ(run("tune-build missing.tune out.cmf"), 1);
   EXPECT_NE(testing::ReadTextFile("err.txt").find("cannot read missing.tune"), std::string::npos);
-  EXPECT_EQ(run("tune-build only-one.tune"), 1);
+  EXPECT_EQ(run("tune-build only-one.tune"), 2);  // a wrong command line
   testing::WriteTextFile("ok.tune", "tempo 100\ninstrument a flute\nvoice 1 a: C4/4\n");
   EXPECT_EQ(run("tune-build ok.tune no-such-dir/out.cmf"), 1);
   EXPECT_NE(testing::ReadTextFile("err.txt").find("cannot write"), std::string::npos);

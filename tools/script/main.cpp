@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Fail(arg + " needs a file name");
       *target = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg + "\n" + kUsage);
+      return Fail("unknown option " + arg + " (see --help)");
     } else if (script_path.empty()) {
       script_path = arg;
     } else {
-      return Fail("one script only\n" + std::string(kUsage));
+      return Fail("one script only (see --help)");
     }
   }
-  if (script_path.empty()) return Fail(std::string("no script given\n") + kUsage);
+  if (script_path.empty()) return Fail("no script given (see --help)");
 
   std::ifstream in(script_path, std::ios::binary);
   if (!in) return Fail("cannot read " + script_path);

@@ -31,6 +31,7 @@ int TuneBuild(const Args& args);
 int WaveSynth(const Args& args);
 int BankBuild(const Args& args);
 int EscpRender(const Args& args);
+int Icon(const Args& args);
 
 // True when the arguments ask for help; then the command's help has been printed.
 bool WantsHelp(const Args& args, const char* help);
@@ -48,6 +49,8 @@ bool SplitArgs(const Args& args, const std::vector<std::string>& with_value,
 bool ParseInt(const std::string& text, int low, int high, int& value);
 // Says what went wrong on standard error and gives the exit status 1.
 int Fail(const std::string& message);
+// Says in one line what is wrong with the command's words and gives the exit status 2.
+int Refuse(const std::string& message);
 
 }  // namespace zz::tool
 

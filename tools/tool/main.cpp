@@ -35,6 +35,7 @@ const Command kCommands[] = {
      "pack 8-bit mono WAVs into a sound bank like dots.pow", BankBuild},
     {"escp-render", "escp-render IN.prn OUT.pdf|png [--paper a4|letter]",
      "put a printer byte stream on paper as a 9-pin printer does", EscpRender},
+    {"icon", "icon SIZE OUT.png", "draw the game's icon for desktop menus", Icon},
 };
 
 void Usage(std::FILE* out) {
@@ -63,6 +64,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "zigzaggo-tool: %s\n", message.c_str());
+  return 2;
+}
+
 bool WantsHelp(const Args& args, const char* help) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
@@ -77,10 +83,7 @@ bool WantsHelp(const Args& args, const char* help) {
 
 int main(int argc, char** argv) {
   using namespace zz::tool;
-  if (argc < 2) {
-    Usage(stderr);
-    return 2;
-  }
+  if (argc < 2) return Refuse("no command given (see zigzaggo-tool --help)");
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     Usage(stdout);
@@ -90,7 +93,5 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (name == c.name) return c.run(args);
   }
-  std::fprintf(stderr, "zigzaggo-tool: unknown command \"%s\"\n\n", name.c_str());
-  Usage(stderr);
-  return 2;
+  return Refuse("unknown command \"" + name + "\" (see zigzaggo-tool --help)");
 }

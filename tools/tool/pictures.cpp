@@ -104,12 +104,12 @@ int Pack(const Args& args) {
   Args files;
   std::vector<std::pair<std::string, std::string>> options;
   std::string error;
-  if (!SplitArgs(args, {"--block"}, {"--stored"}, files, options, error)) return Fail(error);
-  if (files.size() != 2) return Fail("pack needs IN and OUT (see --help)");
+  if (!SplitArgs(args, {"--block"}, {"--stored"}, files, options, error)) return Refuse(error);
+  if (files.size() != 2) return Refuse("pack needs IN and OUT (see --help)");
   PackOptions pack;
   for (const auto& [name, value] : options) {
     if (name == "--block" && !ParseInt(value, 1, kContainerMaxBlock, pack.block_size)) {
-      return Fail("--block takes a number from 1 to 32767");
+      return Refuse("--block takes a number from 1 to 32767");
     }
     if (name == "--stored") pack.store_only = true;
   }
@@ -135,7 +135,7 @@ int Unpack(const Args& args) {
       "big, 1041-1044 damaged data, 1051 check value differs (OUT complete all the same), or\n"
       "a file error number. Exits 0 only for status 0.\n";
   if (WantsHelp(args, kHelp)) return 0;
-  if (args.size() != 2) return Fail("unpack needs IN and OUT (see --help)");
+  if (args.size() != 2) return Refuse("unpack needs IN and OUT (see --help)");
   Bytes data;
   if (!ReadFileBytes(args[0], data)) return Fail("cannot read " + args[0]);
   HeadlessHost host;
@@ -156,7 +156,7 @@ int PcxEncode(const Args& args) {
       "the picture area are 536 x 480 at most; widths are best a multiple of 8 (the bits past\n"
       "the width are drawn white).\n";
   if (WantsHelp(args, kHelp)) return 0;
-  if (args.size() != 2) return Fail("pcx-encode needs IN.png and OUT.pcx (see --help)");
+  if (args.size() != 2) return Refuse("pcx-encode needs IN.png and OUT.pcx (see --help)");
   IndexedImage image;
   std::string error;
   if (!ReadIndexedPng(args[0], GamePaletteRgb(), image, error)) {
@@ -191,13 +191,13 @@ int PcxShow(const Args& args) {
   Args files;
   std::vector<std::pair<std::string, std::string>> options;
   std::string error;
-  if (!SplitArgs(args, {"--top", "--left"}, {}, files, options, error)) return Fail(error);
-  if (files.size() != 2) return Fail("pcx-show needs IN.pcx and OUT.png (see --help)");
+  if (!SplitArgs(args, {"--top", "--left"}, {}, files, options, error)) return Refuse(error);
+  if (files.size() != 2) return Refuse("pcx-show needs IN.pcx and OUT.png (see --help)");
   int top = 0;
   int left = 13;
   for (const auto& [name, value] : options) {
     int* target = name == "--top" ? &top : &left;
-    if (!ParseInt(value, -32768, 32767, *target)) return Fail(name + " takes a number");
+    if (!ParseInt(value, -32768, 32767, *target)) return Refuse(name + " takes a number");
   }
   HeadlessHost host;
   Machine m(host);

@@ -607,7 +607,7 @@ int WaveSynth(const Args& args) {
       "  at MS            start at MS ms from the beginning instead of after the last sound\n"
       "A recipe makes at most 10000 ms. Samples past full scale are clipped, with a warning.\n";
   if (WantsHelp(args, kHelp)) return 0;
-  if (args.size() != 2) return Fail("wave-synth needs RECIPE and OUT.wav (see --help)");
+  if (args.size() != 2) return Refuse("wave-synth needs RECIPE and OUT.wav (see --help)");
   Bytes text;
   if (!ReadFileBytes(args[0], text)) return Fail("cannot read " + args[0]);
   Recipe recipe;
@@ -654,13 +654,13 @@ int BankBuild(const Args& args) {
       packing = static_cast<int>(code);
       ++k;
     } else if (args[k].compare(0, 2, "--") == 0) {
-      return Fail("unknown option " + args[k]);
+      return Refuse("unknown option " + args[k]);
     } else {
       files.push_back(args[k]);
     }
   }
   if (files.size() < 2)
-    return Fail("bank-build needs OUT.pow and at least one IN.wav (see --help)");
+    return Refuse("bank-build needs OUT.pow and at least one IN.wav (see --help)");
   const std::string& out = files[0];
   std::vector<BankRecord> records;
   std::vector<int64_t> asked_hz;

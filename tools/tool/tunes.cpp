@@ -167,7 +167,7 @@ class NoteReader {
         note.pitches.push_back(pitch);
         ok = ok && Add(note);
       } else {
-        ok = Fail("\"" + std::string(1, c) + "\" is not a note, a rest, a chord or a bar line");
+        ok = Fail(std::string("\"") + c + "\" is not a note, a rest, a chord or a bar line");
       }
       if (!ok) {
         const size_t end = text_.find_first_of(" \t", token_start);
@@ -532,7 +532,7 @@ int TuneBuild(const Args& args) {
     return h;
   }();
   if (WantsHelp(args, kHelp.c_str())) return 0;
-  if (args.size() != 2) return Fail("tune-build needs IN.tune and OUT.cmf (see --help)");
+  if (args.size() != 2) return Refuse("tune-build needs IN.tune and OUT.cmf (see --help)");
   std::vector<uint8_t> source;
   if (!ReadFileBytes(args[0], source)) return Fail("cannot read " + args[0]);
   const std::string text(source.begin(), source.end());

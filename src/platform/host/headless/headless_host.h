@@ -45,6 +45,7 @@ struct HeadlessConditions {
   std::vector<PrinterFailure> printer_failures;
   PrinterJobNote printer_note;             // what the printer says at the end of each job
   std::map<std::string, std::string> env;  // overrides of the real environment
+  std::string player_dir;                  // the player's own pictures and tunes; "" for none
 };
 
 class HeadlessHost : public Host {
@@ -85,6 +86,7 @@ class HeadlessHost : public Host {
   std::string GetEnv(const std::string& name) override;
   double SecondsSinceMidnight() override { return seconds_since_midnight; }
   double seconds_since_midnight = 0.0;
+  std::string PlayerDir() override { return conditions.player_dir; }
 
   int64_t NowMicros() override { return now_us_; }
   void WaitUntil(int64_t deadline_us) override;

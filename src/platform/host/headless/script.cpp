@@ -227,6 +227,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
                         "fault, other NUMBER, status HEX) and an optional count");
           return false;
         }
+      } else if (c.word == "player-dir") {
+        if (!arity(2, 2)) return false;
+        c.value = args[1];
       } else if (c.word == "env") {
         // The value is the rest of the line as written, and may be empty or hold blanks.
         if (args.size() < 2) {
@@ -369,6 +372,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         if (c.word == "printer-status") h.conditions.printer_status = static_cast<int>(c.number);
         if (c.word == "env") h.conditions.env[c.name] = c.value;
         if (c.word == "printer-fail") h.conditions.printer_failures.push_back(c.failure);
+        if (c.word == "player-dir") h.conditions.player_dir = c.value;
         break;
       case ScriptCommand::kPress:
         h.SchedulePress(t, static_cast<int>(c.number), c.y);

@@ -1,6 +1,10 @@
 #include "platform/host/sdl/sdl_host.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdarg>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <iostream>
 
 #include "platform/host/frame.h"
+#include "platform/host/view.h"
 #include "platform/machine.h"
 
 namespace zz {
@@ -24,6 +29,36 @@ constexpr int kIdleWaitMillis = 20;
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
 
+// The sound and display libraries below SDL report a missing device on the terminal, which is
+// the game's text screen. Their reports are dropped; the game says itself what it does without.
+void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+void DropWaylandReport(const char*, va_list) {}
+void DropSdlReport(void*, int, SDL_LogPriority, const char*) {}
+
+void QuietSystemLibraries() {
+  SDL_LogSetOutputFunction(&DropSdlReport, nullptr);
+  // Loaded here once and kept, so SDL, loading the same libraries later, finds them quietened.
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(&DropAlsaReport);
+    }
+  }
+  if (void* wayland = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, va_list);
+    if (auto set =
+            reinterpret_cast<void (*)(Handler)>(::dlsym(wayland, "wl_log_set_handler_client"))) {
+      set(&DropWaylandReport);
+    }
+  }
+}
+
+// SDL's stand-in drivers, which it falls back to when nothing real answers.
+bool IsStandInDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "disk") == 0;
+}
+
 // Extended keys as the BIOS gives them: NUL, then the scan code.
 std::string Extended(int scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);
@@ -31,10 +66,13 @@ std::string Extended(int scan_code) {
 
 }  // namespace
 
-SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
+    : options_(options), player_dir_(player_dir), start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
+  QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
   printer_destination_ = GetEnv("ZIGZAGGO_PRINTER");
+  if (!options_.printer.empty()) SetPrinterDestination(options_.printer);
 }
 
 SdlHost::~SdlHost() {
@@ -61,7 +99,14 @@ int64_t SdlHost::LargestFreeBlock() {
 
 std::string SdlHost::GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  return value != nullptr ? value : "";
+  std::string text = value != nullptr ? value : "";
+  if (name == "BLASTER") {
+    // The sound card's settings: the usual ones unless the player has set their own; none at
+    // all when the player chose the speaker, so the game says so and plays its speaker sounds.
+    if (options_.sound == SoundChoice::kSpeaker) return "";
+    if (text.empty()) return "A220 I7 D1";
+  }
+  return text;
 }
 
 double SdlHost::SecondsSinceMidnight() {
@@ -78,16 +123,28 @@ bool SdlHost::OpenWindow() {
   if (video_tried_) return video_ok_;
   video_tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Without a real display SDL would draw into memory and the game would run unseen for ever:
+  // a stand-in driver counts as a display only when the player asked for it.
+  if (IsStandInDriver(SDL_GetCurrentVideoDriver()) && GetEnv("SDL_VIDEODRIVER").empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // Drawing 640x480 sixteen-colour frames needs no graphics card: SDL's software renderer
+  // starts quicker and lighter. Default priority, so a player's own choice still wins.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   // The largest whole scale that fits the desktop, at least 1.
   int scale = 1;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (options_.window_scale > 0) {
+    scale = options_.window_scale;
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
   }
-  window_ =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                       kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window_ == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -103,9 +160,6 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  // Letterboxed and scaled by whole factors as the window changes size.
-  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
@@ -118,6 +172,8 @@ bool SdlHost::OpenWindow() {
 }
 
 void SdlHost::CloseWindow() {
+  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+  scaled_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -142,9 +198,19 @@ void SdlHost::Pump() {
   PresentIfDue();
 }
 
-void SdlHost::ClipToSurface(int& x, int& y) const {
-  x = std::clamp(x, 0, kScreenWidth - 1);
-  y = std::clamp(y, 0, kScreenHeight - 1);
+void SdlHost::WindowToSurface(int& x, int& y) const {
+  // Window points to output pixels (they differ on a high-density screen), then through the
+  // view the frames are drawn with.
+  int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0 ||
+      window_width <= 0 || window_height <= 0) {
+    output_width = window_width;
+    output_height = window_height;
+  }
+  const int ox = window_width > 0 ? x * output_width / window_width : x;
+  const int oy = window_height > 0 ? y * output_height / window_height : y;
+  OutputToSurface(FitGameView(output_width, output_height), ox, oy, x, y);
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
@@ -168,7 +234,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
       m.x = e.button.x;
       m.y = e.button.y;
-      ClipToSurface(m.x, m.y);
+      WindowToSurface(m.x, m.y);
       mouse_events_.push_back(m);
       if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {
         press_waiting_ = true;
@@ -277,15 +343,71 @@ void SdlHost::PresentIfDue() {
     cursor_shown_ = want_cursor;
   }
   if (machine_->screen.version == presented_version_) return;
+  // Nothing is shown of a surface just cleared by the mode switch.
+  if (!window_shown_ && machine_->screen.version == mode_version_) return;
   presented_version_ = machine_->screen.version;
   last_present_us_ = now;
   SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+  DrawView();
+  SDL_RenderPresent(renderer_);
+  if (!window_shown_) {
+    // The window appears with its first finished screen, not with an empty frame before it.
+    window_shown_ = true;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    DrawView();
+    SDL_RenderPresent(renderer_);
+    NoteFirstScreen();
+  }
+  NotePresented();
+}
+
+void SdlHost::DrawView() {
+  int output_width = 0, output_height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) {
+    SDL_GetWindowSize(window_, &output_width, &output_height);
+  }
+  const GameView v = FitGameView(output_width, output_height);
+  const SDL_Rect target{v.x, v.y, v.width, v.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  NotePresented();
+  SDL_Texture* source = texture_;
+  if (v.smooth && v.whole_factor > 1) {
+    // Sharp pixels first: the whole factor by nearest neighbour into a texture of its own.
+    if (scaled_ != nullptr && scaled_factor_ != v.whole_factor) {
+      SDL_DestroyTexture(scaled_);
+      scaled_ = nullptr;
+    }
+    if (scaled_ == nullptr) {
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  kScreenWidth * v.whole_factor, kScreenHeight * v.whole_factor);
+      scaled_factor_ = v.whole_factor;
+      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = scaled_;
+    }
+  }
+  if (source == texture_) {
+    // A whole factor is drawn by nearest neighbour alone; anything else smoothly in one step.
+    SDL_SetTextureScaleMode(texture_, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
+}
+
+void SdlHost::NoteFirstScreen() {
+  if (latency_log_.empty()) return;
+  std::FILE* f = std::fopen(latency_log_.c_str(), "a");
+  if (f == nullptr) return;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(f, "first screen presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+               now.tv_nsec);
+  std::fclose(f);
 }
 
 void SdlHost::NotePresented() {
@@ -335,6 +457,7 @@ void SdlHost::IdleWait() {
     ThrowIfClosed();
     return;
   }
+  RestAudioIfSilent();
   if (video_ok_) {
     // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
     SDL_Event e;
@@ -352,12 +475,17 @@ void SdlHost::ModeChanged(bool graphics) {
   graphics_ = graphics;
   if (window_ == nullptr) return;
   if (graphics) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    // The window is shown by the first present, once the game has drawn its first screen.
+    if (machine_ != nullptr) mode_version_ = machine_->screen.version;
+    if (window_shown_) {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
     presented_version_ = ~uint64_t{0};
     last_present_us_ = NowMicros() - frame_interval_us_;
   } else {
     SDL_HideWindow(window_);
+    window_shown_ = false;
   }
 }
 
@@ -403,12 +531,10 @@ bool SdlHost::ReadTextLine(std::string& line) {
 bool SdlHost::AudioUsable() {
   if (audio_tried_) return audio_ok_;
   audio_tried_ = true;
+  if (options_.sound == SoundChoice::kOff) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  const char* driver = SDL_GetCurrentAudioDriver();
-  const char* asked = std::getenv("SDL_AUDIODRIVER");
   // SDL falls back to its silent driver when no device is there; only asked for does it count.
-  if (driver == nullptr ||
-      (std::strcmp(driver, "dummy") == 0 && (asked == nullptr || asked[0] == '\0'))) {
+  if (IsStandInDriver(SDL_GetCurrentAudioDriver()) && GetEnv("SDL_AUDIODRIVER").empty()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -421,7 +547,7 @@ bool SdlHost::HasSoundCard() {
 }
 
 bool SdlHost::HasFmChip() {
-  return HasSoundCard();
+  return options_.music && HasSoundCard();
 }
 
 void SdlHost::AudioCallback(void* self, Uint8* stream, int len) {
@@ -463,6 +589,7 @@ void SdlHost::StopAudio() {
   if (audio_device_ == 0) return;
   SDL_CloseAudioDevice(audio_device_);
   audio_device_ = 0;
+  audio_paused_ = false;
   audio_renderer_ = nullptr;
 }
 
@@ -471,7 +598,24 @@ void SdlHost::LockAudio() {
 }
 
 void SdlHost::UnlockAudio() {
-  if (audio_device_ != 0) SDL_UnlockAudioDevice(audio_device_);
+  if (audio_device_ == 0) return;
+  // The game has just changed what plays: a device resting in silence wakes for it.
+  if (audio_paused_ && audio_renderer_ != nullptr && audio_renderer_->Sounding()) {
+    audio_paused_ = false;
+    SDL_PauseAudioDevice(audio_device_, 0);
+  }
+  SDL_UnlockAudioDevice(audio_device_);
+}
+
+void SdlHost::RestAudioIfSilent() {
+  if (audio_device_ == 0 || audio_paused_ || audio_renderer_ == nullptr) return;
+  SDL_LockAudioDevice(audio_device_);
+  if (!audio_renderer_->Sounding()) {
+    // Nothing to mix: the device's thread plays silence without calling the mixer.
+    audio_paused_ = true;
+    SDL_PauseAudioDevice(audio_device_, 1);
+  }
+  SDL_UnlockAudioDevice(audio_device_);
 }
 
 void SdlHost::SetPrinterDestination(const std::string& destination) {

@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/options.h"
 #include "platform/printing/printer_backends.h"
 
 namespace zz {
 
 class SdlHost : public Host {
  public:
-  SdlHost();
+  // player_dir: the player's own pictures and tunes ("" for none).
+  SdlHost(const GameOptions& options, const std::string& player_dir);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -32,6 +34,7 @@ class SdlHost : public Host {
   int64_t LargestFreeBlock() override;
   std::string GetEnv(const std::string& name) override;
   double SecondsSinceMidnight() override;
+  std::string PlayerDir() override { return player_dir_; }
 
   int64_t NowMicros() override;
   void WaitUntil(int64_t deadline_us) override;
@@ -78,8 +81,13 @@ class SdlHost : public Host {
   void ToggleFullscreen();
   void ThrowIfClosed();
   bool AudioUsable();
-  void ClipToSurface(int& x, int& y) const;
+  // A window position to the surface pixel under it.
+  void WindowToSurface(int& x, int& y) const;
+  // Clears the window and draws the frame's texture into the view that fits the window.
+  void DrawView();
 
+  GameOptions options_;
+  std::string player_dir_;
   const Machine* machine_ = nullptr;
   std::chrono::steady_clock::time_point start_;
 
@@ -88,6 +96,10 @@ class SdlHost : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* scaled_ = nullptr;  // the frame at a whole factor, for the smooth final step
+  int scaled_factor_ = 0;
+  bool window_shown_ = false;
+  uint64_t mode_version_ = 0;  // the surface as the switch to graphics left it
   std::vector<uint32_t> frame_;
   bool graphics_ = false;
   bool closed_ = false;
@@ -105,6 +117,8 @@ class SdlHost : public Host {
   bool audio_ok_ = false;
   SDL_AudioDeviceID audio_device_ = 0;
   AudioRenderer* audio_renderer_ = nullptr;
+  bool audio_paused_ = false;  // resting while nothing sounds
+  void RestAudioIfSilent();
 
   std::string printer_destination_;
   std::unique_ptr<printing::PrinterBackend> printer_;  // made at the first print
@@ -119,6 +133,7 @@ class SdlHost : public Host {
   int press_x_ = 0;
   int press_y_ = 0;
   void NotePresented();
+  void NoteFirstScreen();  // the wall-clock time of the first screen, for the start-up bench
 };
 
 }  // namespace zz

@@ -1,0 +1,57 @@
+// The choices a player or a parent makes around the game: window, sound, music and printer.
+// The same options are taken from the command line and from the settings file
+// (~/.config/zigzaggo/zigzaggo.conf), the command line winning.
+#ifndef ZZ_PLATFORM_OPTIONS_H
+#define ZZ_PLATFORM_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace zz {
+
+enum class SoundChoice {
+  kCard,     // the sound card's digitised sound and FM music
+  kSpeaker,  // no card settings: the game says so and plays its speaker sounds
+  kOff,      // no audio device at all
+};
+
+struct GameOptions {
+  bool fullscreen = false;
+  int window_scale = 0;  // whole factor of the first window; 0: the largest that fits
+  SoundChoice sound = SoundChoice::kCard;
+  bool music = true;
+  std::string printer;  // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
+};
+
+enum class OptionsOutcome {
+  kPlay,     // start the game
+  kHelp,     // --help was asked for
+  kVersion,  // --version was asked for
+  kRefused,  // a wrong option or value; the reason is in `error`
+};
+
+constexpr int kMaxWindowScale = 16;
+
+// Reads the words after the program's name. Options take their value as the next word or
+// after "=" (--window-scale 2, --window-scale=2).
+OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOptions& options,
+                                std::string& error);
+
+// Reads a settings file: one option a line without its leading dashes ("fullscreen",
+// "sound speaker", "window-scale = 2"); "#" starts a comment. False, with the file name and
+// line number in `error`, at the first wrong line.
+bool ParseSettingsText(const std::string& text, const std::string& file_name, GameOptions& options,
+                       std::string& error);
+
+// The program's --help text.
+std::string OptionsHelp();
+
+// Where the settings file and the player's own pictures live: $XDG_CONFIG_HOME/zigzaggo and
+// $XDG_DATA_HOME/zigzaggo, else ~/.config/zigzaggo and ~/.local/share/zigzaggo. "" when neither
+// the variable nor HOME gives an absolute path.
+std::string SettingsFilePath(const std::string& xdg_config_home, const std::string& home);
+std::string PlayerDataDir(const std::string& xdg_data_home, const std::string& home);
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_OPTIONS_H

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks the installed game: every file in its
+# place, the desktop entry and the software-centre description valid, the icons at their sizes,
+# and the installed game, started from another folder, finding its data (tests/play_installed.sh).
+# Usage: tests/install_check.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: install_check.sh BUILD_DIR}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*"; exit 1; }
+for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script \
+         share/applications/zigzaggo.desktop \
+         share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml \
+         share/man/man6/zigzaggo.6 \
+         share/zigzaggo/dots.pow; do
+  [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
+for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script; do
+  [ -x "$prefix/$f" ] || fail "$f is not executable"
+done
+ls "$prefix"/share/zigzaggo/*.DOT >/dev/null 2>&1 || fail "no pictures in share/zigzaggo"
+ls "$prefix"/share/zigzaggo/*.CMF >/dev/null 2>&1 || fail "no tunes in share/zigzaggo"
+
+# Each icon is a PNG of its theme size (the width and height words of its header).
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/zigzaggo.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  read -r w h < <(od -An -tu1 -j16 -N8 "$icon" |
+    awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}x${size} icon is ${w}x${h}"
+done
+
+desktop-file-validate "$prefix/share/applications/zigzaggo.desktop" ||
+  fail "desktop entry refused"
+grep -qx 'Categories=Game;KidsGame;Education;' "$prefix/share/applications/zigzaggo.desktop" ||
+  fail "desktop entry categories"
+appstreamcli validate --no-net "$prefix/share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml" ||
+  fail "metainfo refused"
+if command -v man >/dev/null; then
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/zigzaggo.6" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "manual page: $warnings"
+fi
+
+"$prefix/bin/zigzaggo" --version | grep -qx 'zigzaggo [0-9.]*' || fail "--version"
+set +e
+"$prefix/bin/zigzaggo" --no-such-option 2>"$work/err"
+status=$?
+set -e
+[ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] || fail "a wrong option gave status $status"
+
+# The installed game started from an empty folder moves into its data and plays its music.
+bash "$(dirname "$0")/play_installed.sh" "$prefix/bin/zigzaggo" "$prefix/share/zigzaggo"
+echo "the installed game is complete"
