@@ -41,6 +41,8 @@ click() {  # game x, game y
   sleep 0.2
   xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.3
 }
+# Enter closes the title window once its greeting has played.
+xdotool key --window "\$win" Return; sleep 3
 click 48 67; sleep 1.5
 click 260 135; click 384 231
 sleep 20

@@ -23,8 +23,10 @@ namespace zz {
 namespace {
 
 constexpr char kTitle[] = "Zig-Zaggo";
-// One idle pass of a polling loop waits this long at most; input ends the wait at once.
-constexpr int kIdleWaitMillis = 20;
+// One idle pass of a polling loop waits this long at most. Input and a frame that is due end the
+// wait at once, so the long wait costs no reaction time and wakes a resting game seldom; only a
+// tune that ended waits up to this long for the next one.
+constexpr int kIdleWaitMillis = 100;
 // Input queries between waits look for new events at most this often.
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
