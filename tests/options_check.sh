@@ -36,7 +36,8 @@ done
 check "zigzaggo --window-scale 0" "$bin/zigzaggo" --window-scale 0
 check "zigzaggo --sound loud" "$bin/zigzaggo" --sound loud
 check "zigzaggo-tool with no command" "$bin/zigzaggo-tool"
-for command in pack unpack pcx-encode pcx-show tune-build wave-synth bank-build icon; do
+for command in pack unpack pcx-encode pcx-show tune-build wave-synth bank-build icon picture \
+    image check-picture contact-sheet picture-from-image escp-render; do
   helps "zigzaggo-tool $command" "$bin/zigzaggo-tool" "$command" --help
   check "zigzaggo-tool $command --no-such-option" "$bin/zigzaggo-tool" "$command" --no-such-option
 done

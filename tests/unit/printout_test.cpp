@@ -284,9 +284,10 @@ TEST(Printout, EscpRenderToolWritesThePrintout) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(testing::InkDifferences(shown[0], printing::RenderEscp(stream, Paper::kA4)[0]), 0);
 
+  // A wrong paper is a wrong command line (status 2); a file it cannot write is a failure (1).
   EXPECT_EQ(printing::RunProgram({tool, "escp-render", "in.prn", "out.pdf", "--paper", "a3"}, true,
                                  output),
-            1);
+            2);
   EXPECT_EQ(printing::RunProgram({tool, "escp-render", "in.prn", "out.txt"}, true, output), 1);
 }
 

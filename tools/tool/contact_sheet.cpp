@@ -74,7 +74,10 @@ int ContactSheet(const Args& args) {
       "as a PNG: its start screen with the dots and their number labels as the game draws\n"
       "them, beside its finished image, two pictures a row, each under its name.\n";
   if (WantsHelp(args, kHelp)) return 0;
-  if (args.empty() || args.size() > 2) return Fail("contact-sheet needs OUT.png (see --help)");
+  for (const std::string& a : args) {
+    if (a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
+  }
+  if (args.empty() || args.size() > 2) return Refuse("contact-sheet needs OUT.png (see --help)");
   const std::filesystem::path dir = args.size() == 2 ? args[1] : ".";
   std::vector<std::string> stems;
   std::error_code ec;

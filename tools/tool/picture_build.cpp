@@ -644,7 +644,10 @@ int PictureBuild(const Args& args) {
       "about. A source that cannot be built is refused with its line number and exit 1.\n"
       "The whole format, with an example, is in docs/pictures.md.\n";
   if (WantsHelp(args, kHelp.c_str())) return 0;
-  if (args.size() != 2) return Fail("picture needs SRC.txt and OUTDIR (see --help)");
+  for (const std::string& a : args) {
+    if (a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
+  }
+  if (args.size() != 2) return Refuse("picture needs SRC.txt and OUTDIR (see --help)");
   Bytes text;
   if (!ReadFileBytes(args[0], text)) return Fail("cannot read " + args[0]);
   Source source;
@@ -692,8 +695,10 @@ int ImageBuild(const Args& args) {
   Args files;
   std::vector<std::pair<std::string, std::string>> options;
   std::string message;
-  if (!SplitArgs(args, {"--width", "--height"}, {}, files, options, message)) return Fail(message);
-  if (files.size() != 2) return Fail("image needs SRC.txt and OUT (see --help)");
+  if (!SplitArgs(args, {"--width", "--height"}, {}, files, options, message)) {
+    return Refuse(message);
+  }
+  if (files.size() != 2) return Refuse("image needs SRC.txt and OUT (see --help)");
   Canvas canvas;
   canvas.picture = false;
   canvas.left = 0;
@@ -702,7 +707,7 @@ int ImageBuild(const Args& args) {
     int v = 0;
     const int most = name == "--width" ? kScreenWidth : kScreenHeight;
     if (!ParseInt(value, 1, most, v))
-      return Fail(name + " takes a number from 1 to " + std::to_string(most));
+      return Refuse(name + " takes a number from 1 to " + std::to_string(most));
     if (name == "--width") canvas.right = v - 1;
     if (name == "--height") canvas.height = v;
   }

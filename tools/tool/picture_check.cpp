@@ -436,7 +436,10 @@ int PictureCheck(const Args& args) {
       "inside the dots' outline reaching the picture area's edge on the colouring screen).\n"
       "Exits 0 when there is no fault, 1 otherwise.\n";
   if (WantsHelp(args, kHelp)) return 0;
-  if (args.size() != 1) return Fail("check-picture needs STEM (see --help)");
+  for (const std::string& a : args) {
+    if (a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
+  }
+  if (args.size() != 1) return Refuse("check-picture needs STEM (see --help)");
   std::filesystem::path path(args[0]);
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -241,12 +241,12 @@ int PictureFromImage(const Args& args) {
   Args words;
   std::vector<std::pair<std::string, std::string>> options;
   std::string message;
-  if (!SplitArgs(args, {"--dots"}, {}, words, options, message)) return Fail(message);
+  if (!SplitArgs(args, {"--dots"}, {}, words, options, message)) return Refuse(message);
   if (words.size() < 2 || words.size() > 3)
-    return Fail("picture-from-image needs LINEART.png and STEM (see --help)");
+    return Refuse("picture-from-image needs LINEART.png and STEM (see --help)");
   int count = kDefaultDots;
   for (const auto& option : options) {
-    if (!ParseInt(option.second, 1, kMostDots, count)) return Fail("--dots takes 1 to 99");
+    if (!ParseInt(option.second, 1, kMostDots, count)) return Refuse("--dots takes 1 to 99");
   }
   std::string stem = words[1];
   for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -30,22 +30,22 @@ int EscpRender(const Args& args) {
   std::string paper_name;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k] == "--paper") {
-      if (k + 1 >= args.size()) return Fail("--paper needs a4 or letter");
+      if (k + 1 >= args.size()) return Refuse("--paper needs a4 or letter");
       paper_name = args[++k];
     } else if (args[k].compare(0, 2, "--") == 0) {
-      return Fail("unknown option " + args[k]);
+      return Refuse("unknown option " + args[k]);
     } else {
       positional.push_back(args[k]);
     }
   }
-  if (positional.size() != 2) return Fail("escp-render needs IN.prn and OUT.pdf or OUT.png");
+  if (positional.size() != 2) return Refuse("escp-render needs IN.prn and OUT.pdf or OUT.png");
   printing::Paper paper = printing::LocalePaper();
   if (paper_name == "a4") {
     paper = printing::Paper::kA4;
   } else if (paper_name == "letter") {
     paper = printing::Paper::kLetter;
   } else if (!paper_name.empty()) {
-    return Fail("--paper is a4 or letter, not " + paper_name);
+    return Refuse("--paper is a4 or letter, not " + paper_name);
   }
   const std::string& out_path = positional[1];
   const bool pdf = EndsWith(out_path, ".pdf") || EndsWith(out_path, ".PDF");
