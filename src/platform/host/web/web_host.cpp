@@ -14,8 +14,9 @@ namespace zz {
 
 namespace {
 
-// One idle pass of a polling loop sleeps this long at most; input from the page ends it at once.
-constexpr int64_t kIdleWaitMicros = 20000;
+// One idle pass of a polling loop sleeps this long at most. Input from the page ends it at once,
+// so only what changes by itself (the next tune) waits for it.
+constexpr int64_t kIdleWaitMicros = 50000;
 // A changed frame is presented at most this often (the page's refresh).
 constexpr int64_t kFrameMicros = 16667;
 // Waits shorter than this are spun: the browser's timers cannot end them on time.

@@ -46,6 +46,15 @@ Module.zz = (function () {
   function pointer(kind, event) {
     if (event.button !== 0) return;
     event.preventDefault();
+    // A button pressed on the screen and let go beside it is still let go, as with a mouse
+    // driver.
+    if (kind === kPress) {
+      try {
+        z.canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+        // A pointer the browser does not know (an event made by a script) has nothing to capture.
+      }
+    }
     startAudio();
     const [x, y] = screenPoint(event);
     push((kind << 24) | (x << 12) | y);
