@@ -301,7 +301,7 @@ PrinterJobNote WebHost::PrinterEndJob(bool completed) {
   const Printout printout = PrintoutOfJob(job);
   zz_page_download(printout.bytes.data(), static_cast<int>(printout.bytes.size()),
                    printout.file_name.c_str(), printout.mime_type.c_str());
-  return {"Your picture is ready", "to download!"};
+  return {"Your picture is", "ready to download!"};
 }
 
 }  // namespace zz
