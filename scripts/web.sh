@@ -50,6 +50,7 @@ if [ ! -f "$adplug_dir/src/fmopl.c" ]; then
     [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" >"$apt_dir/parts/$(basename "$f" .list)-src.list"
   done
   apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
+    -o APT::Sandbox::User="$(id -un)"
     -o Dir::State::Lists="$apt_dir/lists" -o Debug::NoLocking=1)
   apt-get "${apt_opts[@]}" update -qq
   (cd "$apt_dir/get" && apt-get "${apt_opts[@]}" source --download-only adplug >/dev/null)
