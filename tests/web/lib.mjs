@@ -159,19 +159,20 @@ export function differingPixels(a, b, top = 0, bottom = 480) {
   return count;
 }
 
-// Waits until the page has shown no new frame for `quietMs`, at most `limitMs`.
+// Waits until the game has waited for the player, in a polling loop, without showing a new
+// frame for `quietMs` (not blocked in a sound or a delay), at most `limitMs`.
 export async function waitForQuiet(page, quietMs = 1500, limitMs = 30000) {
+  const state = () => page.evaluate(() => [Module.zz.presented, Module.zz.idleWaits]);
   const start = Date.now();
-  let last = await page.evaluate(() => Module.zz.presented);
+  let [presented, idle] = await state();
   let since = Date.now();
   while (Date.now() - since < quietMs) {
-    if (Date.now() - start > limitMs) throw new Error(`the screen kept changing for ${limitMs} ms`);
-    await new Promise((r) => setTimeout(r, 100));
-    const now = await page.evaluate(() => Module.zz.presented);
-    if (now !== last) {
-      last = now;
-      since = Date.now();
-    }
+    if (Date.now() - start > limitMs) throw new Error(`the game was not idle within ${limitMs} ms`);
+    await new Promise((r) => setTimeout(r, 150));
+    const [p, i] = await state();
+    if (p !== presented || i === idle) since = Date.now();
+    presented = p;
+    idle = i;
   }
 }
 

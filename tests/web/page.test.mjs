@@ -24,7 +24,7 @@ const data = path.join(top, 'build/data');
 const kPaletteTop = 368;
 // Enter closes the title window (and first the alert while the data has no title picture of its
 // own); in the main loop it does nothing.
-const kCloseTitle = 'key Enter\nwait 1000\nkey Enter\nwait 4000\n';
+const kCloseTitle = 'key Enter\nwait 1000\nkey Enter\nwait 10000\n';
 
 let server, url, browser, profile;
 const scratch = [];
@@ -88,7 +88,7 @@ test('the labels button shows the same screen as in the runner', async () => {
 test('a chosen picture joins itself on key A, the palette appears, and it prints as a download',
   async () => {
   const dir = runScript(runner, data,
-    `${kCloseTitle}click 48 67\nwait 300\nclick 260 135\nwait 200\nclick 384 231\nwait 20000\n` +
+    `${kCloseTitle}click 48 67\nwait 1500\nclick 260 135\nwait 200\nclick 384 231\nwait 20000\n` +
     'key a\nwait 8000\nscreenshot joined.png\nclick 48 177\nwait 30000\n',
     ['--printer', 'printed.prn']);
   scratch.push(dir);

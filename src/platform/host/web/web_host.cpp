@@ -51,7 +51,7 @@ EM_JS(void, zz_page_console, (const char* line), { console.log(UTF8ToString(line
 EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, const char* mime), {
   Module.zz.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), UTF8ToString(mime));
 });
-EM_ASYNC_JS(void, zz_page_sleep, (double ms), { await Module.zz.sleep(ms); });
+EM_ASYNC_JS(void, zz_page_sleep, (double ms, int idle), { await Module.zz.sleep(ms, idle); });
 
 extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* zz_web_audio(int frames) {
   return zz::running_host != nullptr ? zz::running_host->RenderForPage(frames) : nullptr;
@@ -162,8 +162,8 @@ int64_t WebHost::MicrosUntilPresent(int64_t cap) {
   return std::clamp<int64_t>(last_present_us_ + kFrameMicros - NowMicros(), 0, cap);
 }
 
-void WebHost::Sleep(int64_t us) {
-  zz_page_sleep(static_cast<double>(std::max<int64_t>(0, us)) / 1000.0);
+void WebHost::Sleep(int64_t us, bool idle) {
+  zz_page_sleep(static_cast<double>(std::max<int64_t>(0, us)) / 1000.0, idle ? 1 : 0);
   last_yield_us_ = NowMicros();
 }
 
@@ -176,9 +176,9 @@ void WebHost::WaitUntil(int64_t deadline_us) {
     if (left >= kSpinBelowMicros) {
       // The browser's timers run late rather than early: sleep short of the deadline and spin
       // the rest. A changed frame cuts the sleep short to be shown on time.
-      Sleep(MicrosUntilPresent(left - kSpinBelowMicros / 2));
+      Sleep(MicrosUntilPresent(left - kSpinBelowMicros / 2), false);
     } else if (now - last_yield_us_ >= kYieldEveryMicros) {
-      Sleep(0);
+      Sleep(0, false);
     } else {
       while (NowMicros() < deadline_us) {
       }
@@ -194,10 +194,10 @@ void WebHost::IdleWait() {
   const uint64_t version = machine_ != nullptr ? machine_->screen.version : 0;
   if (version != idle_version_) {
     idle_version_ = version;
-    if (NowMicros() - last_yield_us_ >= kYieldEveryMicros) Sleep(0);
+    if (NowMicros() - last_yield_us_ >= kYieldEveryMicros) Sleep(0, true);
     return;
   }
-  Sleep(std::max<int64_t>(1000, MicrosUntilPresent(kIdleWaitMicros)));
+  Sleep(std::max<int64_t>(1000, MicrosUntilPresent(kIdleWaitMicros)), true);
   Pump();
 }
 

@@ -70,7 +70,8 @@ class WebHost : public Host {
   int64_t MicrosUntilPresent(int64_t cap);
   void RenderSilently();
   // Gives the page back to the browser for up to `us`; input from the page ends it early.
-  void Sleep(int64_t us);
+  // `idle`: a polling loop waits for the player (the page counts these).
+  void Sleep(int64_t us, bool idle);
 
   const Machine* machine_ = nullptr;
   double start_ms_ = 0.0;

@@ -19,6 +19,8 @@ Module.zz = (function () {
     // Frames of the page's canvas shown so far (the tests and the measurements wait on it).
     presented: 0,
     firstPresentMs: -1,
+    // Sleeps of a polling loop waiting for the player: the game is ready for input.
+    idleWaits: 0,
   };
 
   // Extended keys as the BIOS gives them: 0x100 plus the scan code.
@@ -152,7 +154,8 @@ Module.zz = (function () {
 
   // Sleeps up to `ms`; input ends the sleep early. A sleep of 0 only lets the browser run what
   // waits (input, frames, audio), without the delay of a timer.
-  z.sleep = function (ms) {
+  z.sleep = function (ms, idle) {
+    if (idle) ++z.idleWaits;
     return new Promise((resolve) => {
       let timer = 0;
       const done = () => {
