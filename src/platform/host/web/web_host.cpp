@@ -1,0 +1,307 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
+
+#include "platform/host/web/printout.h"
+#include "platform/machine.h"
+
+namespace zz {
+
+namespace {
+
+// One idle pass of a polling loop sleeps this long at most. Input from the page ends it at once,
+// so only what changes by itself (the next tune) waits for it.
+constexpr int64_t kIdleWaitMicros = 50000;
+// A changed frame is presented at most this often (the page's refresh).
+constexpr int64_t kFrameMicros = 16667;
+// Waits shorter than this are spun: the browser's timers cannot end them on time.
+constexpr int64_t kSpinBelowMicros = 4000;
+// A run of spun waits still gives the page back this often, so frames and input get through.
+constexpr int64_t kYieldEveryMicros = 16000;
+// The mix rendered in one go while the page is silent.
+constexpr int kSilentChunkFrames = 1024;
+
+// What the page queues: the kind in the top byte, then x and y of a press or release in 12 bits
+// each, or the key's code (a character, or 0x100 plus the scan code of an extended key).
+constexpr int kInputPress = 1;
+constexpr int kInputRelease = 2;
+constexpr int kInputKey = 3;
+
+// The one running host, for the page's audio output, which calls in from outside the game.
+WebHost* running_host = nullptr;
+
+}  // namespace
+
+}  // namespace zz
+
+// --- The page's side (web_host.js sets up Module.zz) ---
+
+EM_JS(void, zz_page_start, (), { Module.zz.start(); });
+EM_JS(int, zz_page_take_input, (), { return Module.zz.takeInput(); });
+EM_JS(void, zz_page_present, (const void* rgba), { Module.zz.present(rgba); });
+EM_JS(void, zz_page_mode, (int graphics), { Module.zz.mode(graphics); });
+EM_JS(void, zz_page_cursor, (int shown), { Module.zz.cursor(shown); });
+EM_JS(int, zz_page_has_audio, (), { return Module.zz.hasAudio() ? 1 : 0; });
+EM_JS(void, zz_page_console, (const char* line), { console.log(UTF8ToString(line)); });
+EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, const char* mime), {
+  Module.zz.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), UTF8ToString(mime));
+});
+EM_ASYNC_JS(void, zz_page_sleep, (double ms, int idle), { await Module.zz.sleep(ms, idle); });
+
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* zz_web_audio(int frames) {
+  return zz::running_host != nullptr ? zz::running_host->RenderForPage(frames) : nullptr;
+}
+
+namespace zz {
+
+WebHost::WebHost() : start_ms_(emscripten_get_now()) {
+  running_host = this;
+  frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
+  zz_page_start();
+}
+
+WebHost::~WebHost() {
+  running_host = nullptr;
+  if (!partial_text_.empty()) zz_page_console(partial_text_.c_str());
+}
+
+void WebHost::Attach(const Machine& machine) {
+  machine_ = &machine;
+}
+
+int64_t WebHost::LargestFreeBlock() {
+  // The page's memory grows as needed.
+  return int64_t{16} << 20;
+}
+
+std::string WebHost::GetEnv(const std::string& name) {
+  // The page's machine: a sound card at the usual settings, and the temporary directory in memory.
+  static const std::map<std::string, std::string> kEnvironment = {
+      {"BLASTER", "A220 I7 D1"},
+      {"TEMP", "/tmp"},
+  };
+  const auto it = kEnvironment.find(name);
+  return it != kEnvironment.end() ? it->second : "";
+}
+
+double WebHost::SecondsSinceMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+int64_t WebHost::NowMicros() {
+  return static_cast<int64_t>((emscripten_get_now() - start_ms_) * 1000.0);
+}
+
+void WebHost::TakeInput() {
+  for (;;) {
+    const int input = zz_page_take_input();
+    if (input == 0) return;
+    const int kind = input >> 24;
+    if (kind == kInputKey) {
+      const int code = input & 0xffff;
+      if (code < 0x100) {
+        keys_.push_back(std::string(1, static_cast<char>(code)));
+      } else {
+        keys_.push_back(std::string(1, '\0') + static_cast<char>(code - 0x100));
+      }
+    } else if ((kind == kInputPress || kind == kInputRelease) && graphics_) {
+      MouseEvent m;
+      m.kind = kind == kInputPress ? MouseEvent::kPress : MouseEvent::kRelease;
+      m.x = std::clamp((input >> 12) & 0xfff, 0, kScreenWidth - 1);
+      m.y = std::clamp(input & 0xfff, 0, kScreenHeight - 1);
+      mouse_events_.push_back(m);
+    }
+  }
+}
+
+void WebHost::Pump() {
+  TakeInput();
+  RenderSilently();
+  PresentIfDue();
+}
+
+void WebHost::PresentIfDue() {
+  if (!graphics_ || machine_ == nullptr) return;
+  const int64_t now = NowMicros();
+  if (now - last_present_us_ < kFrameMicros) return;
+  // The system pointer shows over the canvas only while the driver's counter says so.
+  const int want_cursor = machine_->mouse.counter == 0 ? 1 : 0;
+  if (want_cursor != cursor_shown_) {
+    zz_page_cursor(want_cursor);
+    cursor_shown_ = want_cursor;
+  }
+  if (machine_->screen.version == presented_version_) return;
+  presented_version_ = machine_->screen.version;
+  last_present_us_ = now;
+  const Screen& screen = machine_->screen;
+  uint32_t lookup[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = EgaColourRgb(screen.palette[static_cast<size_t>(i)]);
+    // The canvas takes red, green, blue, alpha bytes: little-endian 0xAABBGGRR.
+    lookup[i] = 0xff000000u | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+  }
+  for (size_t i = 0; i < frame_.size(); ++i) frame_[i] = lookup[screen.pixels[i] & 15];
+  zz_page_present(frame_.data());
+}
+
+int64_t WebHost::MicrosUntilPresent(int64_t cap) {
+  if (!graphics_ || machine_ == nullptr || machine_->screen.version == presented_version_) {
+    return cap;
+  }
+  return std::clamp<int64_t>(last_present_us_ + kFrameMicros - NowMicros(), 0, cap);
+}
+
+void WebHost::Sleep(int64_t us, bool idle) {
+  zz_page_sleep(static_cast<double>(std::max<int64_t>(0, us)) / 1000.0, idle ? 1 : 0);
+  last_yield_us_ = NowMicros();
+}
+
+void WebHost::WaitUntil(int64_t deadline_us) {
+  for (;;) {
+    Pump();
+    const int64_t now = NowMicros();
+    const int64_t left = deadline_us - now;
+    if (left <= 0) return;
+    if (left >= kSpinBelowMicros) {
+      // The browser's timers run late rather than early: sleep short of the deadline and spin
+      // the rest. A changed frame cuts the sleep short to be shown on time.
+      Sleep(MicrosUntilPresent(left - kSpinBelowMicros / 2), false);
+    } else if (now - last_yield_us_ >= kYieldEveryMicros) {
+      Sleep(0, false);
+    } else {
+      while (NowMicros() < deadline_us) {
+      }
+    }
+  }
+}
+
+void WebHost::IdleWait() {
+  Pump();
+  if (!mouse_events_.empty() || !keys_.empty()) return;
+  // A pass that drew something was not idle (the dots joining themselves): it goes on at once,
+  // giving the page back now and then.
+  const uint64_t version = machine_ != nullptr ? machine_->screen.version : 0;
+  if (version != idle_version_) {
+    idle_version_ = version;
+    if (NowMicros() - last_yield_us_ >= kYieldEveryMicros) Sleep(0, true);
+    return;
+  }
+  Sleep(std::max<int64_t>(1000, MicrosUntilPresent(kIdleWaitMicros)), true);
+  Pump();
+}
+
+void WebHost::ModeChanged(bool graphics) {
+  graphics_ = graphics;
+  zz_page_mode(graphics ? 1 : 0);
+  cursor_shown_ = -1;
+  presented_version_ = ~uint64_t{0};
+  last_present_us_ = NowMicros() - kFrameMicros;
+  if (graphics) PresentIfDue();
+}
+
+bool WebHost::NextMouseEvent(MouseEvent& event) {
+  TakeInput();
+  if (mouse_events_.empty()) return false;
+  event = mouse_events_.front();
+  mouse_events_.pop_front();
+  return true;
+}
+
+bool WebHost::NextKey(std::string& key) {
+  TakeInput();
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void WebHost::WriteTextLine(const std::string& line) {
+  const std::string text = partial_text_ + line;
+  partial_text_.clear();
+  zz_page_console(text.c_str());
+}
+
+void WebHost::WriteText(const std::string& text) {
+  partial_text_ += text;
+}
+
+bool WebHost::ReadTextLine(std::string&) {
+  // The page has no terminal to type on.
+  return false;
+}
+
+bool WebHost::HasSoundCard() {
+  return zz_page_has_audio() != 0;
+}
+
+bool WebHost::HasFmChip() {
+  return HasSoundCard();
+}
+
+bool WebHost::StartAudio(AudioRenderer& renderer) {
+  if (!HasSoundCard()) return false;
+  if (audio_renderer_ == nullptr) {
+    audio_start_us_ = NowMicros();
+    silent_frames_ = 0;
+  }
+  audio_renderer_ = &renderer;
+  return true;
+}
+
+void WebHost::StopAudio() {
+  audio_renderer_ = nullptr;
+}
+
+void WebHost::RenderSilently() {
+  // Browsers open the audio output only after the player's first click or key; until then the
+  // mix is rendered and dropped on the clock, so sounds take their time as if heard.
+  if (audio_renderer_ == nullptr || audio_live_) return;
+  const int64_t due = (NowMicros() - audio_start_us_) * kAudioRateHz / 1000000;
+  while (silent_frames_ < due) {
+    const int frames =
+        static_cast<int>(std::min<int64_t>(due - silent_frames_, kSilentChunkFrames));
+    audio_buffer_.resize(static_cast<size_t>(frames) * 2);
+    audio_renderer_->Render(audio_buffer_.data(), frames);
+    silent_frames_ += frames;
+  }
+}
+
+const int16_t* WebHost::RenderForPage(int frames) {
+  if (audio_renderer_ == nullptr || frames <= 0) return nullptr;
+  audio_live_ = true;
+  audio_buffer_.resize(static_cast<size_t>(frames) * 2);
+  audio_renderer_->Render(audio_buffer_.data(), frames);
+  return audio_buffer_.data();
+}
+
+int WebHost::PrinterStatus() {
+  return kPrinterReady;
+}
+
+PrinterReply WebHost::PrinterWrite(uint8_t byte) {
+  print_job_.push_back(byte);
+  return {};
+}
+
+PrinterJobNote WebHost::PrinterEndJob(bool completed) {
+  std::vector<uint8_t> job;
+  job.swap(print_job_);
+  if (!completed || job.empty()) return {};
+  const Printout printout = PrintoutOfJob(job);
+  zz_page_download(printout.bytes.data(), static_cast<int>(printout.bytes.size()),
+                   printout.file_name.c_str(), printout.mime_type.c_str());
+  return {"Your picture is", "ready to download!"};
+}
+
+}  // namespace zz

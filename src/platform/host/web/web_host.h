@@ -1,0 +1,101 @@
+// The browser host: the surface drawn to the page's canvas, the pointer and keys from the page,
+// Web Audio pulling the mix, the page's console as the text screen, and each print job offered
+// as a download. The game's waits give the page back to the browser (ASYNCIFY), so the page
+// stays live inside delays, sounds and modal windows.
+#ifndef ZZ_PLATFORM_HOST_WEB_WEB_HOST_H
+#define ZZ_PLATFORM_HOST_WEB_WEB_HOST_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zz {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void Attach(const Machine& machine) override;
+  bool HasDisplay() override { return true; }
+  bool HasMouse() override { return true; }
+  int64_t LargestFreeBlock() override;
+  std::string GetEnv(const std::string& name) override;
+  double SecondsSinceMidnight() override;
+
+  int64_t NowMicros() override;
+  void WaitUntil(int64_t deadline_us) override;
+  void IdleWait() override;
+
+  void ModeChanged(bool graphics) override;
+
+  bool NextMouseEvent(MouseEvent& event) override;
+  bool NextKey(std::string& key) override;
+
+  void WriteTextLine(const std::string& line) override;
+  void WriteText(const std::string& text) override;
+  bool ReadTextLine(std::string& line) override;
+
+  int AudioRateHz() override { return kAudioRateHz; }
+  bool StartAudio(AudioRenderer& renderer) override;
+  bool HasSoundCard() override;
+  bool HasFmChip() override;
+  void StopAudio() override;
+  // The page's audio runs between the game's steps, never during one: nothing to lock.
+  void LockAudio() override {}
+  void UnlockAudio() override {}
+
+  int PrinterStatus() override;
+  PrinterReply PrinterWrite(uint8_t byte) override;
+  PrinterJobNote PrinterEndJob(bool completed) override;
+
+  void LogEvent(const std::string&) override {}
+
+  // The page's audio output asks for the next `frames` stereo frames; null while no mixer runs.
+  const int16_t* RenderForPage(int frames);
+
+ private:
+  static constexpr int kAudioRateHz = 44100;
+
+  // Takes what the page has queued, keeps the silent mix on the clock, presents a due frame.
+  void Pump();
+  void TakeInput();
+  void PresentIfDue();
+  // Microseconds until a changed frame is due, or `cap` when nothing is waiting.
+  int64_t MicrosUntilPresent(int64_t cap);
+  void RenderSilently();
+  // Gives the page back to the browser for up to `us`; input from the page ends it early.
+  // `idle`: a polling loop waits for the player (the page counts these).
+  void Sleep(int64_t us, bool idle);
+
+  const Machine* machine_ = nullptr;
+  double start_ms_ = 0.0;
+  bool graphics_ = false;
+  std::vector<uint32_t> frame_;  // RGBA bytes, as the canvas takes them
+  uint64_t presented_version_ = ~uint64_t{0};
+  int64_t last_present_us_ = -1000000;
+  int64_t last_yield_us_ = 0;
+  uint64_t idle_version_ = 0;
+  int cursor_shown_ = -1;
+
+  std::deque<MouseEvent> mouse_events_;
+  std::deque<std::string> keys_;
+  std::string partial_text_;
+
+  AudioRenderer* audio_renderer_ = nullptr;
+  bool audio_live_ = false;     // the page's output pulls the mix
+  int64_t audio_start_us_ = 0;  // while silent, the mix follows the clock from here
+  int64_t silent_frames_ = 0;   // frames rendered and dropped so far
+  std::vector<int16_t> audio_buffer_;
+
+  std::vector<uint8_t> print_job_;
+};
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_HOST_WEB_WEB_HOST_H

@@ -1,0 +1,190 @@
+// The page's side of the browser host: the canvas, the pointer and keys, the audio output, the
+// game's sleeps and the downloads. The game calls in through Module.zz (web_host.cpp).
+Module.zz = (function () {
+  const kWidth = 640;
+  const kHeight = 480;
+  const kAudioRate = 44100;
+  const kAudioFrames = 2048;  // about 46 ms a pull
+  const kPress = 1, kRelease = 2, kKey = 3;
+
+  const z = {
+    queue: [],
+    canvas: null,
+    context: null,
+    image: null,
+    wake: null,
+    audio: null,
+    running: false,
+    cursorShown: false,
+    // Frames of the page's canvas shown so far (the tests and the measurements wait on it).
+    presented: 0,
+    firstPresentMs: -1,
+    // Sleeps of a polling loop waiting for the player: the game is ready for input.
+    idleWaits: 0,
+  };
+
+  // Extended keys as the BIOS gives them: 0x100 plus the scan code.
+  const kExtended = {
+    ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d, Home: 0x47, End: 0x4f,
+    PageUp: 0x49, PageDown: 0x51, Insert: 0x52, Delete: 0x53, F1: 0x3b, F2: 0x3c, F3: 0x3d,
+    F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
+  };
+  const kControl = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+
+  function push(entry) {
+    z.queue.push(entry);
+    // Input ends the game's sleep at once.
+    if (z.wake) z.wake();
+  }
+
+  // The screen pixel under a page position; the canvas shows the screen scaled and centred.
+  function screenPoint(event) {
+    const r = z.canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - r.left) * kWidth / r.width);
+    const y = Math.floor((event.clientY - r.top) * kHeight / r.height);
+    return [Math.min(kWidth - 1, Math.max(0, x)), Math.min(kHeight - 1, Math.max(0, y))];
+  }
+
+  function pointer(kind, event) {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    // A button pressed on the screen and let go beside it is still let go, as with a mouse
+    // driver.
+    if (kind === kPress) {
+      try {
+        z.canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+        // A pointer the browser does not know (an event made by a script) has nothing to capture.
+      }
+    }
+    startAudio();
+    const [x, y] = screenPoint(event);
+    push((kind << 24) | (x << 12) | y);
+  }
+
+  function key(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    let code = 0;
+    if (event.key in kControl) {
+      code = kControl[event.key];
+    } else if (event.key in kExtended) {
+      code = 0x100 + kExtended[event.key];
+    } else if (event.key.length === 1) {
+      const c = event.key.charCodeAt(0);
+      if (c >= 0x20 && c < 0x7f) code = c;
+    }
+    if (code === 0) return;
+    event.preventDefault();
+    startAudio();
+    push((kKey << 24) | code);
+  }
+
+  // Browsers let a page make sound only after the player's first click or key.
+  function startAudio() {
+    if (z.audio || !z.running) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    let context;
+    try {
+      context = new Context({ sampleRate: kAudioRate });
+    } catch (e) {
+      return;
+    }
+    const node = context.createScriptProcessor(kAudioFrames, 0, 2);
+    node.onaudioprocess = (e) => {
+      const left = e.outputBuffer.getChannelData(0);
+      const right = e.outputBuffer.getChannelData(1);
+      const frames = left.length;
+      const at = z.running ? Module._zz_web_audio(frames) : 0;
+      if (!at) {
+        left.fill(0);
+        right.fill(0);
+        return;
+      }
+      const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
+      for (let i = 0; i < frames; ++i) {
+        left[i] = mix[2 * i] / 32768;
+        right[i] = mix[2 * i + 1] / 32768;
+      }
+    };
+    node.connect(context.destination);
+    context.resume();
+    z.audio = { context, node };
+  }
+
+  z.start = function () {
+    z.canvas = document.getElementById('screen');
+    z.context = z.canvas.getContext('2d', { alpha: false });
+    z.canvas.addEventListener('pointerdown', (e) => pointer(kPress, e));
+    z.canvas.addEventListener('pointerup', (e) => pointer(kRelease, e));
+    z.canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    document.addEventListener('keydown', key);
+    z.running = true;
+  };
+
+  z.takeInput = function () {
+    return z.queue.length ? z.queue.shift() : 0;
+  };
+
+  z.present = function (rgba) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, kWidth * kHeight * 4);
+    if (!z.image) z.image = new ImageData(kWidth, kHeight);
+    z.image.data.set(bytes);
+    z.context.putImageData(z.image, 0, 0);
+    if (z.firstPresentMs < 0) z.firstPresentMs = performance.now();
+    ++z.presented;
+  };
+
+  z.mode = function (graphics) {
+    // The text screen has no place on the page: it shows black, and its lines go to the console.
+    if (!graphics) {
+      z.context.fillStyle = '#000';
+      z.context.fillRect(0, 0, kWidth, kHeight);
+      z.cursor(1);
+    }
+  };
+
+  z.cursor = function (shown) {
+    z.canvas.style.cursor = shown ? 'default' : 'none';
+  };
+
+  z.hasAudio = function () {
+    return !!(window.AudioContext || window.webkitAudioContext);
+  };
+
+  // Sleeps up to `ms`; input ends the sleep early. A sleep of 0 only lets the browser run what
+  // waits (input, frames, audio), without the delay of a timer.
+  z.sleep = function (ms, idle) {
+    if (idle) ++z.idleWaits;
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = () => {
+        if (z.wake !== done) return;
+        z.wake = null;
+        if (timer) clearTimeout(timer);
+        resolve();
+      };
+      z.wake = done;
+      if (ms > 0) {
+        timer = setTimeout(done, ms);
+      } else {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = done;
+        channel.port2.postMessage(0);
+      }
+    });
+  };
+
+  z.download = function (bytes, name, mime) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: mime }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  };
+
+  return z;
+})();

@@ -1,0 +1,139 @@
+// The game's page in Debian's headless Chromium, against the headless runner playing the same
+// clicks and keys: the page must show the very pixels the game draws, pick and join a picture,
+// and hand a print job over as a download of the printer's bytes.
+//
+// Needs the page (scripts/web.sh --build-only) and the native build's runner and data.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import {
+  canvasRgb, clickScreen, differingPixels, launch, readPalettePng, runScript, serve,
+  waitForQuiet,
+} from './lib.mjs';
+
+const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.join(top, 'build-web/site');
+const runner = path.join(top, 'build/bin/zigzaggo-script');
+const data = path.join(top, 'build/data');
+
+// The screen's rows of the colouring palette under the picture area.
+const kPaletteTop = 368;
+// Enter closes the title window (and first the alert while the data has no title picture of its
+// own); in the main loop it does nothing.
+const kCloseTitle = 'key Enter\nwait 1000\nkey Enter\nwait 10000\n';
+
+let server, url, browser, profile;
+const scratch = [];
+
+before(async () => {
+  for (const needed of [path.join(site, 'zigzaggo.wasm'), runner, data]) {
+    assert.ok(fs.existsSync(needed), `${needed} is missing: run scripts/web.sh --build-only`);
+  }
+  ({ server, url } = await serve(site));
+  ({ browser, profile } = await launch());
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  for (const dir of [profile, ...scratch]) {
+    if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+async function openGame() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 1400, height: 1050 });
+  await page.goto(url);
+  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
+  await waitForQuiet(page);
+  await page.keyboard.press('Enter');
+  await waitForQuiet(page);
+  await page.keyboard.press('Enter');
+  await waitForQuiet(page, 2500);
+  return { page, errors };
+}
+
+test('the labels button shows the same screen as in the runner', async () => {
+  const dir = runScript(runner, data, `${kCloseTitle}click 48 230\nwait 2000\nscreenshot letters.png\n`);
+  scratch.push(dir);
+  const expected = readPalettePng(path.join(dir, 'letters.png'));
+  assert.equal(expected.width, 640);
+  assert.equal(expected.height, 480);
+
+  const { page, errors } = await openGame();
+  const before = await canvasRgb(page);
+  assert.ok(differingPixels(before, expected.rgb) > 0, 'the letters showed before the click');
+  await clickScreen(page, 48, 230);
+  await waitForQuiet(page);
+  const shown = await canvasRgb(page);
+  assert.equal(differingPixels(shown, expected.rgb), 0, 'pixels differ from the runner screenshot');
+  // The canvas is scaled by a whole factor and centred in the page.
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { width: b.width, height: b.height };
+  });
+  assert.equal(box.width / 640, box.height / 480);
+  assert.ok(Number.isInteger(box.width / 640), `scale ${box.width / 640}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a chosen picture joins itself on key A, the palette appears, and it prints as a download',
+  async () => {
+  const dir = runScript(runner, data,
+    `${kCloseTitle}click 48 67\nwait 1500\nclick 260 135\nwait 200\nclick 384 231\nwait 20000\n` +
+    'key a\nwait 8000\nscreenshot joined.png\nclick 48 177\nwait 30000\n',
+    ['--printer', 'printed.prn']);
+  scratch.push(dir);
+  const expected = readPalettePng(path.join(dir, 'joined.png'));
+  const printed = fs.readFileSync(path.join(dir, 'printed.prn'));
+  assert.ok(printed.length > 10000, `the runner printed ${printed.length} bytes`);
+
+  const { page, errors } = await openGame();
+  const start = await canvasRgb(page);
+  assert.ok(differingPixels(start, expected.rgb, kPaletteTop) > 0, 'a palette before any picture');
+  await clickScreen(page, 48, 67);  // new picture
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 260, 135);  // the first name
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 384, 231);  // Ok
+  await waitForQuiet(page, 2000, 60000);
+  await page.keyboard.press('a');
+  let differing = -1;
+  const limit = Date.now() + 60000;
+  while (Date.now() < limit) {
+    differing = differingPixels(await canvasRgb(page), expected.rgb, kPaletteTop);
+    if (differing === 0) break;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  assert.equal(differing, 0, 'the colouring palette did not appear as in the runner');
+
+  // The print button: the job's bytes arrive as a download, and its note stands over the
+  // picture until the player takes it away.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zigzaggo-downloads-'));
+  scratch.push(downloads);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await waitForQuiet(page);
+  const joined = await canvasRgb(page);
+  await clickScreen(page, 48, 177);
+  const file = path.join(downloads, 'zigzaggo-picture.prn');
+  const until = Date.now() + 60000;
+  while (!fs.existsSync(file) && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
+  assert.ok(fs.existsSync(file), 'no download arrived');
+  await waitForQuiet(page);
+  assert.ok(differingPixels(await canvasRgb(page), joined) > 0, 'no note on the screen');
+  assert.deepEqual(fs.readFileSync(file), printed);
+  await page.keyboard.press('Enter');
+  await waitForQuiet(page);
+  assert.equal(differingPixels(await canvasRgb(page), joined), 0, 'the note stayed');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
