@@ -36,12 +36,14 @@ fi
 # Debian's emscripten tools look for their node modules (acorn) here, whichever node runs them.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The OPL emulator: the same adplug release as the native library, from Debian's source package,
-# through a source list of our own made from the system's package sources.
-adplug_dir="$out/adplug"
-if [ ! -f "$adplug_dir/src/fmopl.c" ]; then
-  apt_dir="$out/apt"
-  rm -rf "$apt_dir" "$adplug_dir"
+# Sources of two libraries the page compiles in, the same releases as the native build links,
+# from Debian's source packages through a source list of our own made from the system's package
+# sources: adplug for the OPL emulator, zlib for the printed page's PDF.
+fetch_source() {  # PACKAGE DIR CHECK-FILE
+  local package=$1 dir=$2 check=$3
+  [ -f "$dir/$check" ] && return 0
+  local apt_dir="$out/apt"
+  rm -rf "$apt_dir" "$dir"
   mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/get"
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" >"$apt_dir/parts/$(basename "$f")"
@@ -49,19 +51,34 @@ if [ ! -f "$adplug_dir/src/fmopl.c" ]; then
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" >"$apt_dir/parts/$(basename "$f" .list)-src.list"
   done
-  apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
+  local apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
     -o APT::Sandbox::User="$(id -un)"
     -o Dir::State::Lists="$apt_dir/lists" -o Debug::NoLocking=1)
   apt-get "${apt_opts[@]}" update -qq
-  (cd "$apt_dir/get" && apt-get "${apt_opts[@]}" source --download-only adplug >/dev/null)
-  tarball=$(ls "$apt_dir"/get/adplug_*.orig.tar.* | head -n 1)
-  mkdir -p "$adplug_dir"
-  tar -xf "$tarball" -C "$adplug_dir" --strip-components=1
+  # The newest version first; one that a mirror does not hold falls back to the next.
+  local version got=0
+  for version in $(apt-cache "${apt_opts[@]}" showsrc "$package" | sed -n 's/^Version: //p'); do
+    if (cd "$apt_dir/get" && apt-get "${apt_opts[@]}" source --download-only \
+        "$package=$version" >/dev/null 2>&1); then
+      got=1
+      break
+    fi
+    rm -f "$apt_dir"/get/*
+  done
+  [ "$got" = 1 ] || { echo "cannot fetch the source of $package" >&2; return 1; }
+  local tarball
+  tarball=$(ls "$apt_dir"/get/"${package}"_*.orig.tar.* | head -n 1)
+  mkdir -p "$dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
   rm -rf "$apt_dir"
-fi
+}
+adplug_dir="$out/adplug"
+zlib_dir="$out/zlib"
+fetch_source adplug "$adplug_dir" src/fmopl.c
+fetch_source zlib "$zlib_dir" deflate.c
 
 emcmake cmake -G Ninja -S "$top/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DZZ_NATIVE_BUILD="$top/build" -DZZ_ADPLUG_SOURCE="$adplug_dir" -DZZ_SITE_DIR="$out/site" \
+  -DZZ_NATIVE_BUILD="$top/build" -DZZ_ADPLUG_SOURCE="$adplug_dir" -DZZ_ZLIB_SOURCE="$zlib_dir" -DZZ_SITE_DIR="$out/site" \
   >/dev/null
 cmake --build "$out/cmake"
 

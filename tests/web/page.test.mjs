@@ -1,9 +1,10 @@
 // The game's page in Debian's headless Chromium, against the headless runner playing the same
 // clicks and keys: the page must show the very pixels the game draws, pick and join a picture,
-// and hand a print job over as a download of the printer's bytes.
+// and hand a print job over as a download of its printout as a PDF.
 //
 // Needs the page (scripts/web.sh --build-only) and the native build's runner and data.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,7 +18,8 @@ import {
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(top, 'build-web/site');
-const runner = path.join(top, 'build/bin/zigzaggo-script');
+const bin = path.join(top, 'build/bin');
+const runner = path.join(bin, 'zigzaggo-script');
 const data = path.join(top, 'build/data');
 
 // The screen's rows of the colouring palette under the picture area.
@@ -124,13 +126,22 @@ test('a chosen picture joins itself on key A, the palette appears, and it prints
   await waitForQuiet(page);
   const joined = await canvasRgb(page);
   await clickScreen(page, 48, 177);
-  const file = path.join(downloads, 'zigzaggo-picture.prn');
+  const file = path.join(downloads, 'zigzaggo-picture.pdf');
   const until = Date.now() + 60000;
   while (!fs.existsSync(file) && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
   assert.ok(fs.existsSync(file), 'no download arrived');
   await waitForQuiet(page);
   assert.ok(differingPixels(await canvasRgb(page), joined) > 0, 'no note on the screen');
-  assert.deepEqual(fs.readFileSync(file), printed);
+  // The download is the printout of the runner's byte stream, on the paper of the browser's
+  // language, as the game's own renderer puts it on paper.
+  const language = await page.evaluate(() => navigator.language || '');
+  const territory = (language.split(/[-_]/)[1] || '').slice(0, 2).toUpperCase();
+  const letter = ['US', 'CA', 'MX', 'CL', 'CO', 'CR', 'GT', 'PA', 'PH', 'PR', 'SV', 'VE'];
+  const paper = letter.includes(territory) ? 'letter' : 'a4';
+  const expectedPdf = path.join(dir, 'expected.pdf');
+  execFileSync(path.join(bin, 'zigzaggo-tool'), ['escp-render', path.join(dir, 'printed.prn'),
+    expectedPdf, '--paper', paper]);
+  assert.deepEqual(fs.readFileSync(file), fs.readFileSync(expectedPdf));
   await page.keyboard.press('Enter');
   await waitForQuiet(page);
   assert.equal(differingPixels(await canvasRgb(page), joined), 0, 'the note stayed');

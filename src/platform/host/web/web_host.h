@@ -54,6 +54,9 @@ class WebHost : public Host {
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
 
+  // The page has no folder of the player's own pictures: only the shipped ones are listed.
+  std::string PlayerDir() override { return ""; }
+
   void LogEvent(const std::string&) override {}
 
   // The page's audio output asks for the next `frames` stereo frames; null while no mixer runs.
