@@ -40,23 +40,11 @@ constexpr int kButtonX = 465;
 constexpr int kButtonY = 315;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 22;
+// The points it reacts to lie strictly between these edges.
+constexpr TextButton kButton{kButtonX, kButtonY, 464, 314, 528, 338};
 constexpr int kCaptionRow = 21;
 constexpr int kCaptionColumn = 62;
 constexpr int kFont8x16 = 3;
-// How long the button stays down when Enter presses it.
-constexpr int kEnterDelay = 100;
-
-bool OnButton(int x, int y) {
-  return x > 464 && x < 528 && y > 314 && y < 338;
-}
-
-void DrawButtonDown(Machine& m) {
-  DrawSunkenFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0, 0);
-}
-
-void DrawButtonUp(Machine& m) {
-  DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0);
-}
 
 }  // namespace
 
@@ -90,30 +78,7 @@ void ShowTitle(Game& g) {
   }
 
   MouseShow(m);
-  bool held = false;
-  bool done = false;
-  while (!done) {
-    int count = 0;
-    int x = 0;
-    int y = 0;
-    MousePresses(m, count, x, y);
-    if (count > 0 && OnButton(x, y)) {
-      DrawButtonDown(m);
-      held = true;
-    }
-    MouseReleases(m, count, x, y);
-    if (count > 0) {
-      if (held) DrawButtonUp(m);
-      held = false;
-      if (OnButton(x, y)) done = true;
-    }
-    if (ReadKey(m) == "\r") {
-      DrawButtonDown(m);
-      LineDelay(m, kEnterDelay);
-      DrawButtonUp(m);
-      done = true;
-    }
-  }
+  WaitForTextButton(m, kButton);
 
   PlayClick(m, g.sound);
   MouseHide(m);

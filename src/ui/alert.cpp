@@ -27,6 +27,8 @@ constexpr int kButtonX = 287;
 constexpr int kButtonY = 268;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 22;
+// The points it reacts to lie strictly between these edges.
+constexpr TextButton kButton{kButtonX, kButtonY, 286, 267, 352, 290};
 // Text rows of the 8x16 font, white on the light grey face.
 constexpr int kLine1Row = 13;
 constexpr int kLine2Row = 14;
@@ -38,8 +40,6 @@ constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = kScreenHeight / kCellHeight;
-// How long the button stays down when Enter presses it.
-constexpr int kEnterDelay = 100;
 
 struct Area {
   int x1;
@@ -62,18 +62,6 @@ void CoverText(Area& area, const std::string& text, int row, int column) {
     area.x2 = std::max(area.x2, x + kCellWidth - 1);
     area.y2 = std::max(area.y2, y + kCellHeight - 1);
   }
-}
-
-bool OnButton(int x, int y) {
-  return x > 286 && x < 352 && y > 267 && y < 290;
-}
-
-void DrawButtonDown(Machine& m) {
-  DrawSunkenFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0, 0);
-}
-
-void DrawButtonUp(Machine& m) {
-  DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, 0);
 }
 
 int Length(const std::string& text) {
@@ -130,30 +118,7 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   // (a picture being started, the printing window).
   while (m.mouse.counter < 0) MouseShow(m);
 
-  bool held = false;
-  bool done = false;
-  while (!done) {
-    int count = 0;
-    int x = 0;
-    int y = 0;
-    MousePresses(m, count, x, y);
-    if (count > 0 && OnButton(x, y)) {
-      DrawButtonDown(m);
-      held = true;
-    }
-    MouseReleases(m, count, x, y);
-    if (count > 0) {
-      if (held) DrawButtonUp(m);
-      held = false;
-      if (OnButton(x, y)) done = true;
-    }
-    if (ReadKey(m) == "\r") {
-      DrawButtonDown(m);
-      LineDelay(m, kEnterDelay);
-      DrawButtonUp(m);
-      done = true;
-    }
-  }
+  WaitForTextButton(m, kButton);
 
   PlayClick(m, sound);
   ResumeMusic(m);

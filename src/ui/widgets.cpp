@@ -97,4 +97,38 @@ void DrawText(Machine& m, const std::string& text, int row, int column, int fore
     if (cell_of(i, x, y)) DrawGlyph(m, x, y, static_cast<uint8_t>(text[i]), mixed, true, height);
 }
 
+void WaitForTextButton(Machine& m, const TextButton& button) {
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 22;
+  constexpr int kEnterDelay = 100;  // how long Enter shows the button down
+  const auto on_button = [&](int x, int y) {
+    return x > button.hit_left && x < button.hit_right && y > button.hit_top &&
+           y < button.hit_bottom;
+  };
+  bool held = false;
+  bool done = false;
+  while (!done) {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+    MousePresses(m, count, x, y);
+    if (count > 0 && on_button(x, y)) {
+      DrawSunkenFrame(m, button.x, button.y, kWidth, kHeight, 0, 0);
+      held = true;
+    }
+    MouseReleases(m, count, x, y);
+    if (count > 0) {
+      if (held) DrawRaisedFrame(m, button.x, button.y, kWidth, kHeight, 0);
+      held = false;
+      if (on_button(x, y)) done = true;
+    }
+    if (ReadKey(m) == "\r") {
+      DrawSunkenFrame(m, button.x, button.y, kWidth, kHeight, 0, 0);
+      LineDelay(m, kEnterDelay);
+      DrawRaisedFrame(m, button.x, button.y, kWidth, kHeight, 0);
+      done = true;
+    }
+  }
+}
+
 }  // namespace zz

@@ -32,6 +32,18 @@ void ShowIcon(Machine& m, const StoredImage& image, int x, int y);
 void DrawText(Machine& m, const std::string& text, int row, int column, int foreground,
               int background, int font);
 
+// A text button of a window with one button (the alert box, the title): its 64 x 22 frame and
+// the points it reacts to, strictly between the hit box's edges.
+struct TextButton {
+  int x, y;  // frame corner
+  int hit_left, hit_top, hit_right, hit_bottom;
+};
+
+// Polls until the window's button is done: a press on it shows it sunken and any release raises
+// it again; a release on it, or Enter (shown pressed for LineDelay(100)), ends the wait. Other
+// keys are dropped.
+void WaitForTextButton(Machine& m, const TextButton& button);
+
 }  // namespace zz
 
 #endif  // ZZ_UI_WIDGETS_H
