@@ -14,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/host/clock.h"
 #include "platform/host/frame.h"
 #include "platform/host/view.h"
 #include "platform/machine.h"
@@ -112,13 +113,7 @@ std::string SdlHost::GetEnv(const std::string& name) {
 }
 
 double SdlHost::SecondsSinceMidnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  return LocalSecondsSinceMidnight();
 }
 
 bool SdlHost::OpenWindow() {
