@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-import { clickScreen, launch, serve, waitForQuiet } from '../tests/web/lib.mjs';
+import { clickScreen, launch, openGame, serve, waitForQuiet } from '../tests/web/lib.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = path.join(top, 'build-web/site');
@@ -71,15 +71,7 @@ try {
   console.log(`first screen after the page's start: ${firsts.map((t) => t.toFixed(0)).join(', ')} ms` +
               ` (median ${median(firsts).toFixed(0)})`);
 
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1050 });
-  await page.goto(url);
-  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
-  await waitForQuiet(page);
-  await page.keyboard.press('Enter');
-  await waitForQuiet(page);
-  await page.keyboard.press('Enter');
-  await waitForQuiet(page, 2500);
+  const { page } = await openGame(browser, url);
 
   // Click-to-screen: a press on the labels button, from the event to the canvas showing the
   // pressed button, polled at each frame of the page.

@@ -189,3 +189,21 @@ export async function clickScreen(page, x, y) {
   await new Promise((res) => setTimeout(res, 50));
   await page.mouse.up();
 }
+
+// A new page of the game at url, as a player finds it: loaded, its first screen shown, the title
+// window (and first the alert of a data directory without its title picture) closed with Enter,
+// and the game waiting for input. Errors the page throws are gathered in `errors`.
+export async function openGame(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 1400, height: 1050 });
+  await page.goto(url);
+  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
+  await waitForQuiet(page);
+  await page.keyboard.press('Enter');
+  await waitForQuiet(page);
+  await page.keyboard.press('Enter');
+  await waitForQuiet(page, 2500);
+  return { page, errors };
+}

@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  canvasRgb, clickScreen, differingPixels, launch, readPalettePng, runScript, serve,
+  canvasRgb, clickScreen, differingPixels, launch, openGame, readPalettePng, runScript, serve,
   waitForQuiet,
 } from './lib.mjs';
 
@@ -47,21 +47,6 @@ after(async () => {
   }
 });
 
-async function openGame() {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: 1400, height: 1050 });
-  await page.goto(url);
-  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
-  await waitForQuiet(page);
-  await page.keyboard.press('Enter');
-  await waitForQuiet(page);
-  await page.keyboard.press('Enter');
-  await waitForQuiet(page, 2500);
-  return { page, errors };
-}
-
 test('the labels button shows the same screen as in the runner', async () => {
   const dir = runScript(runner, data, `${kCloseTitle}click 48 230\nwait 2000\nscreenshot letters.png\n`);
   scratch.push(dir);
@@ -69,7 +54,7 @@ test('the labels button shows the same screen as in the runner', async () => {
   assert.equal(expected.width, 640);
   assert.equal(expected.height, 480);
 
-  const { page, errors } = await openGame();
+  const { page, errors } = await openGame(browser, url);
   const before = await canvasRgb(page);
   assert.ok(differingPixels(before, expected.rgb) > 0, 'the letters showed before the click');
   await clickScreen(page, 48, 230);
@@ -98,7 +83,7 @@ test('a chosen picture joins itself on key A, the palette appears, and it prints
   const printed = fs.readFileSync(path.join(dir, 'printed.prn'));
   assert.ok(printed.length > 10000, `the runner printed ${printed.length} bytes`);
 
-  const { page, errors } = await openGame();
+  const { page, errors } = await openGame(browser, url);
   const start = await canvasRgb(page);
   assert.ok(differingPixels(start, expected.rgb, kPaletteTop) > 0, 'a palette before any picture');
   await clickScreen(page, 48, 67);  // new picture
