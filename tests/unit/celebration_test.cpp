@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 #include "unit/sound_files.h"
 
 namespace zz {
@@ -38,12 +39,7 @@ struct Player {
   }
   // The logged events since entry `from` whose kind starts with `kind`, without their times.
   std::vector<std::string> Events(const std::string& kind, size_t from = 0) const {
-    std::vector<std::string> out;
-    for (size_t i = from; i < host.log().size(); ++i) {
-      const std::string event = host.log()[i].substr(host.log()[i].find(' ') + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
-    }
-    return out;
+    return testing::LoggedEvents(host, kind, from);
   }
   HeadlessHost host;
   Machine m{host};

@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "ui/sprites.h"
+#include "unit/host_log.h"
 #include "unit/ui_modal.h"
 
 namespace zz {
@@ -53,28 +54,13 @@ struct PrintBench {
   }
   // A screen where neighbouring pixels differ, in every colour: every band has ink, and a pixel
   // not put back shows.
-  void Paper() {
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x) PutPixel(m, x, y, (x * 7 + y * 3 + x * y) % 16);
-  }
+  void Paper() { testing::PaintBusyScreen(m); }
   // The events of one kind, without their times, in order.
   std::vector<std::string> Events(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (const std::string& line : host.log()) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
-    }
-    return out;
+    return testing::LoggedEvents(host, kind);
   }
   std::vector<int64_t> TimesOf(const std::string& kind) const {
-    std::vector<int64_t> out;
-    for (const std::string& line : host.log()) {
-      const size_t space = line.find(' ');
-      if (line.compare(space + 1, kind.size(), kind) == 0) {
-        out.push_back(std::stoll(line.substr(0, space)));
-      }
-    }
-    return out;
+    return testing::LoggedTimes(host, kind);
   }
 
   HeadlessHost host;

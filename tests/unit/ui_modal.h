@@ -19,6 +19,7 @@
 #include "sound/sound_state.h"
 #include "ui/sprites.h"
 #include "ui/widgets.h"
+#include "unit/host_log.h"
 #include "unit/sound_files.h"
 
 namespace zz::testing {
@@ -49,10 +50,7 @@ struct UiModalFixture : ::testing::Test {
 
   // A screen where every pixel differs from its neighbours, so a pixel left behind or not put
   // back shows.
-  void Paper() {
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x) PutPixel(m, x, y, (x * 7 + y * 3 + x * y) % 16);
-  }
+  void Paper() { PaintBusyScreen(m); }
 
   // Keeps a copy of the screen when the clock reaches at_us.
   void ShotAt(int64_t at_us, Pixels& shot) {
@@ -66,12 +64,7 @@ struct UiModalFixture : ::testing::Test {
 
   // The events of one kind, without their times, in order.
   std::vector<std::string> Events(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (const std::string& line : host.log()) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
-    }
-    return out;
+    return LoggedEvents(host, kind);
   }
 
   // Whether the cells of the text at (row, column) in the 8x16 font show exactly that text in
