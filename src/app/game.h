@@ -9,7 +9,6 @@
 
 #include "platform/machine.h"
 #include "platform/random.h"
-#include "play/picture_file.h"
 #include "sound/sound_state.h"
 #include "ui/sprites.h"
 
@@ -17,6 +16,17 @@ namespace zz {
 
 constexpr int kMaxPictures = 100;
 constexpr int kMaxDots = 100;  // the dot table: 99 dots and the end marker
+
+// The table has room for 99 dots and the end marker after the last one.
+constexpr int kMaxPictureDots = 99;
+
+// One entry of the dot table: the dot's centre and the top left corner of its label.
+struct Dot {
+  int x = 0;
+  int y = 0;
+  int labelX = 0;
+  int labelY = 0;
+};
 
 struct Game {
   explicit Game(Machine& machine) : m(machine) {}

@@ -7,19 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
+
 namespace zz {
-
-struct Game;
-
-// The table has room for 99 dots and the end marker after the last one.
-constexpr int kMaxPictureDots = 99;
-
-struct Dot {
-  int x = 0;
-  int y = 0;
-  int labelX = 0;
-  int labelY = 0;
-};
 
 // The dots of a picture file's bytes, in file order: at most 99, only whole dots, and none from
 // a dot with x = -1 on (that is the table's end marker).

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/startup.h"
 #include "platform/host/headless/script.h"
 
 namespace {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
 
   zz::ScriptResult result;
-  const int status = zz::RunScript(text.str(), options, result);
+  const int status = zz::RunScript(text.str(), options, result, zz::RunGame);
   std::fflush(stdout);
   if (status != 0) {
     const std::string where = status == 2 ? script_path + ": " : "";

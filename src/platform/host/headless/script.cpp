@@ -9,7 +9,6 @@
 #include <memory>
 #include <sstream>
 
-#include "app/startup.h"
 #include "platform/machine.h"
 
 namespace zz {
@@ -413,8 +412,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
   // input given at that moment.
   host->ScheduleEnd(t + kEndGraceMicros);
 
-  const GameEntry entry = game ? game : GameEntry([](Host& h) { return RunGame(h); });
-  entry(*host);
+  game(*host);
   result.script_ended = host->ended();
   result.end_us = host->NowMicros();
   host->LogEvent("end");

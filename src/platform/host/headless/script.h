@@ -74,11 +74,12 @@ IndexedImage SurfaceImage(const Machine& m);
 
 using GameEntry = std::function<int(Host&)>;
 
-// Runs `game` (the real game unless a test gives another) on a headless host under the script.
+// Runs `game` (the runner passes the real game, a test may give another) on a headless host
+// under the script.
 // Returns 0 when the script ran to its end or the game ended by itself, 1 when an output could
 // not be written, 2 for a bad script.
 int RunScript(const std::string& script_text, const ScriptOptions& options, ScriptResult& result,
-              const GameEntry& game = {});
+              const GameEntry& game);
 
 // Writes interleaved stereo 16-bit samples as a WAV file.
 bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate_hz,
