@@ -202,8 +202,8 @@ TEST(PrinterBackends, AJobTheSpoolerRefusesIsToldToThePlayer) {
   auto printer = printing::MakePrinterBackend("cups-raw:q");
   Send(*printer, {0x1B, 0x33, 0x14, 0x0D, 0x0A});
   const PrinterJobNote note = printer->EndJob(false);
-  EXPECT_EQ(note.line1, "Your picture could not");
-  EXPECT_EQ(note.line2, "go to the printer!");
+  EXPECT_EQ(note.line1, "I could not send it");
+  EXPECT_EQ(note.line2, "to the printer!");
 }
 
 TEST(PrinterBackends, AJobCutShortDeliversWhatCameAndAnEmptyOneNothing) {
@@ -260,7 +260,7 @@ TEST(PrinterBackends, WithoutAPrinterThePictureIsSavedAmongThePictures) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
       std::printf("end of job to PDF saved: %.1f ms\n", ms);
-      EXPECT_EQ(note.line1, "Your picture is saved");
+      EXPECT_EQ(note.line1, "I saved your picture");
       EXPECT_EQ(note.line2, c.line2);
       EXPECT_LE(note.line1.size(), 22u);
       EXPECT_LE(note.line2.size(), 22u);
@@ -304,7 +304,7 @@ TEST(PrinterBackends, TheDefaultPrinterGetsThePictureWhenThereIsOne) {
   spooler.Put("lp-rc", "2");
   ASSERT_EQ(printer->Status(), kPrinterReady);
   Send(*printer, testing::PictureStream());
-  EXPECT_EQ(printer->EndJob(true).line1, "Your picture is saved");
+  EXPECT_EQ(printer->EndJob(true).line1, "I saved your picture");
   EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")).size(), 1u);
 }
 
@@ -330,8 +330,8 @@ TEST(PrinterBackends, AFileIsNeverWrittenThroughALink) {
   EXPECT_EQ(printer->Status(), kPrinterIoErrorBit);
   Send(*printer, {0x0D, 0x0A, 0x0C});
   const PrinterJobNote note = printer->EndJob(true);
-  EXPECT_EQ(note.line1, "Your picture could not");
-  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(note.line1, "I could not save");
+  EXPECT_EQ(note.line2, "your picture!");
   EXPECT_EQ(testing::ReadTextFile("precious.txt"), "keep me");
   // A folder in the way is no file to write either.
   std::filesystem::create_directory("sheet.pdf");

@@ -40,6 +40,10 @@ class WebHost : public Host {
   void WriteTextLine(const std::string& line) override;
   void WriteText(const std::string& text) override;
   bool ReadTextLine(std::string& line) override;
+  bool TypesOnTextScreen() override { return false; }
+  void WriteErrorLine(const std::string& line) override { WriteTextLine(line); }
+  // The page has no settings file.
+  bool SettingsLineSkipped() override { return false; }
 
   int AudioRateHz() override { return kAudioRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
@@ -53,6 +57,7 @@ class WebHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
+  PrinterJobNote PrinterRefusal() override { return {}; }
 
   // The page has no folder of the player's own pictures: only the shipped ones are listed.
   std::string PlayerDir() override { return ""; }
