@@ -17,7 +17,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
-  xvfb xauth sox xdotool x11-apps
+  xvfb xauth sox xdotool x11-apps python3
   desktop-file-utils appstream dpkg-dev file
   cups cups-client poppler-utils
 )
