@@ -104,6 +104,30 @@ status=$?
 grep -q "Sorry, this program must be run in VGA mode." "$work/err" ||
   fail "no display: no message ($(head -c 200 "$work/err"))"
 
+# --- Sound card settings the card refuses: the message in the window, then a failure status ---
+fresh
+(cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+  BLASTER="A220 I7 D9" SDL_AUDIODRIVER=dummy "$bin/zigzaggo" --window-scale 1 \
+  </dev/null >"$work/out" 2>"$work/err") &
+game_pid=$!
+id=$(window)
+if [ -z "$id" ]; then
+  fail "refused card settings: no window"
+else
+  sleep 1
+  # "Bad DMA Channel specified!" in white on black over the top left of the screen, where the
+  # panel is grey and black without it.
+  message=$(shot "$id" fatal-message count=ffffff@0,0,99,15)
+  [ "$(echo "$message" | head -n 1)" -gt 100 ] ||
+    fail "refused card settings: no message in the window ($message)"
+  wait "$game_pid"
+  status=$?
+  game_pid=
+  [ "$status" = 1 ] || fail "refused card settings: exit status $status"
+  grep -q "Bad DMA Channel specified!" "$work/err" ||
+    fail "refused card settings: nothing on standard error"
+fi
+
 # --- Started from a terminal with the speaker only: the text screen in the window ---
 fresh
 (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reads a window dump of xwd: writes it as a PNG and prints the colour at each point asked.
 
-Usage: window_shot.py DUMP.xwd OUT.png [X,Y | count=RRGGBB ...]
+Usage: window_shot.py DUMP.xwd OUT.png [X,Y | count=RRGGBB[@X0,Y0,X1,Y1] ...]
 Each point prints one line, the colour there as six hex digits (RRGGBB); each count prints how
-many pixels have that colour.
+many pixels have that colour, in the whole window or in the rectangle X0..X1, Y0..Y1.
 """
 import struct
 import sys
@@ -47,8 +47,13 @@ def main():
     write_png(sys.argv[2], width, height, rows)
     for point in sys.argv[3:]:
         if point.startswith('count='):
-            colour = bytes.fromhex(point[6:])
-            print(sum(row[i:i + 3] == colour for row in rows for i in range(0, len(row), 3)))
+            colour, _, box = point[6:].partition('@')
+            colour = bytes.fromhex(colour)
+            x0, y0, x1, y1 = (int(v) for v in box.split(',')) if box else (0, 0, width - 1,
+                                                                          height - 1)
+            print(sum(rows[y][x * 3:x * 3 + 3] == colour
+                      for y in range(max(0, y0), min(height, y1 + 1))
+                      for x in range(max(0, x0), min(width, x1 + 1))))
             continue
         x, y = (int(v) for v in point.split(','))
         if not (0 <= x < width and 0 <= y < height):

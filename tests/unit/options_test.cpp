@@ -187,6 +187,11 @@ TEST(Options, OnlyASmallPlainFileIsReadAsTheSettings) {
   testing::WriteTextFile(base + "/big.conf", std::string(kMaxSettingsBytes + 1, '#'));
   EXPECT_FALSE(ReadSettingsFile(base + "/big.conf", text, error));
   EXPECT_NE(error.find("longer than a settings file"), std::string::npos) << error;
+  // A 2 GB file, sparse, is refused without being read.
+  testing::WriteTextFile(base + "/huge.conf", "sound off\n");
+  std::filesystem::resize_file(base + "/huge.conf", uintmax_t{2} << 30);
+  EXPECT_FALSE(ReadSettingsFile(base + "/huge.conf", text, error));
+  EXPECT_TRUE(text.empty());
   testing::WriteTextFile(base + "/just.conf", std::string(kMaxSettingsBytes, '#'));
   EXPECT_TRUE(ReadSettingsFile(base + "/just.conf", text, error)) << error;
 
