@@ -37,7 +37,7 @@ fresh() {
 # Starts the game from the start folder (more words are its options); game_pid is its process.
 start() {
   (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
-    ZIGZAGGO_PRINTER="${printer:-}" SDL_AUDIODRIVER=dummy "$bin/zigzaggo" --window-scale 1 "$@" \
+    ZIGZAGGO_PRINTER="${printer:-}" SDL_AUDIODRIVER=dummy "$bin/zigzaggo" ${scale---window-scale 1} "$@" \
     </dev/null >"$work/out" 2>"$work/err") &
   game_pid=$!
 }
@@ -92,6 +92,25 @@ for case in "bad line|sound loud\nSound Off\nfullscreen = no|aaaaaa|1" \
   [ "$seen" = "$colour" ] || fail "settings, $name: the middle of the screen is $seen, not $colour"
   lines_told=$(grep -c "(skipped)" "$work/err")
   [ "$lines_told" = "$told" ] || fail "settings, $name: $lines_told lines on standard error"
+  stop
+done
+
+# --- The first window fits the 1024 x 768 screen ---
+# By default the largest 4:3 size in about 80 % of it; a scale too large is brought down to 1.
+for case in "default||818x614|0" "too large|--window-scale 3|640x480|1"; do
+  IFS='|' read -r name option size told <<<"$case"
+  fresh
+  scale=$option start
+  unset scale
+  id=$(window)
+  if [ -z "$id" ]; then
+    fail "window size, $name: no window"
+  else
+    seen=$(xdotool getwindowgeometry "$id" | sed -n 's/ *Geometry: //p')
+    [ "$seen" = "$size" ] || fail "window size, $name: $seen, not $size"
+    lines_told=$(grep -c "too large for this screen" "$work/err")
+    [ "$lines_told" = "$told" ] || fail "window size, $name: $lines_told lines on standard error"
+  fi
   stop
 done
 
