@@ -166,18 +166,20 @@ TEST_F(OffThePath, AFatalMessageStaysOnScreenAndEndsWithAFailureStatus) {
     std::string message;
     int64_t ends_by_ms;  // the end, from the message
     int64_t ends_after_ms;
+    bool text_screen;  // on the text screen (else on the graphics screen, over the title)
   };
   const Case cases[] = {
       // No display: the message, the failure, and nothing to wait on.
-      {"no display", "host no-display\n", "Sorry, this program must be run in VGA mode.", 5, 0},
+      {"no display", "host no-display\n", "Sorry, this program must be run in VGA mode.", 5, 0,
+       true},
       {"no mouse", "host no-mouse\nwait 10000\n", "Sorry, a mouse is required for this program",
-       5100, 4900},
+       5100, 4900, true},
       // Settings the card refuses, met by the title's greeting: on screen five seconds...
       {"card settings", "host env BLASTER A220 I7 D9\nwait 10000\n", "Bad DMA Channel specified!",
-       5100, 4900},
+       5100, 4900, false},
       // ... or until a key.
       {"card settings and a key", "host env BLASTER A220 I7 D9\nwait 1000\nkey Enter\n",
-       "Bad DMA Channel specified!", 1100, 900},
+       "Bad DMA Channel specified!", 1100, 900, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +190,7 @@ TEST_F(OffThePath, AFatalMessageStaysOnScreenAndEndsWithAFailureStatus) {
     EXPECT_FALSE(r.script_ended);
     const int64_t said = TimeOf(r, "error " + c.message);
     ASSERT_GE(said, 0);
-    EXPECT_TRUE(Logged(r, "text " + c.message) || c.message == "Bad DMA Channel specified!");
+    EXPECT_EQ(Logged(r, "text " + c.message), c.text_screen);
     const int64_t ended = r.end_us / 1000;
     EXPECT_LE(ended - said, c.ends_by_ms);
     EXPECT_GE(ended - said, c.ends_after_ms);
