@@ -4,11 +4,12 @@
 # display, a start from a terminal with the speaker only (the text screen in the window, Enter
 # typed there), a printout file named relative to where the game was started, and a print server
 # that takes the connection and never answers. Screenshots of the window are left in SHOTS_DIR
-# when it is given. Exit status 77 when there is no virtual display to be had.
+# (or $ZZ_WINDOW_SHOTS) when it is given. Exit status 77 when there is no virtual display to be
+# had.
 # Usage: tests/window_check.sh BIN_DIR [SHOTS_DIR]
 set -uo pipefail
 bin=$(cd "${1:?usage: window_check.sh BIN_DIR [SHOTS_DIR]}" && pwd)
-shots=${2:-}
+shots=${2:-${ZZ_WINDOW_SHOTS:-}}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool xwd python3 script; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: the window was not tried"; exit 77; }
