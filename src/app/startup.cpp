@@ -10,6 +10,7 @@
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "sound/sound.h"
+#include "ui/alert.h"
 #include "ui/sprites.h"
 
 namespace zz {
@@ -22,23 +23,20 @@ constexpr size_t kMusicBufferBytes = 65534;
 // The longest the program's end waits for its last sounds.
 constexpr int kLastSoundMaxMs = 2000;
 
-// The checks and set-up before the main loop. Returns false when a check failed and the
-// program is to end (its message is already on the text screen).
-bool StartUp(Game& g) {
+// The checks and set-up before the main loop. A check that fails ends the program with its
+// message.
+void StartUp(Game& g) {
   Machine& m = g.m;
   g.versionText = "1.31";
   g.random.engine.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
 
   DetectAdapter(m, g.adapterType, g.adapterMono);
-  if (g.adapterType != 6) {
-    PrintLine(m, "Sorry, this program must be run in VGA mode.");
-    return false;
-  }
+  if (g.adapterType != 6) EndWithMessage(m, {"Sorry, this program must be run in VGA mode."});
 
   if (m.host.LargestFreeBlock() < kMinimumFreeMemory) {
-    PrintLine(m, "Sorry, you have insufficient free memory to run this program.");
-    PrintLine(m, "Please consult your DOS manual on how to free up more conventional memory.");
-    return false;
+    EndWithMessage(m,
+                   {"Sorry, you have insufficient free memory to run this program.",
+                    "Please consult your DOS manual on how to free up more conventional memory."});
   }
 
   g.saveUnder.assign(kSaveUnderBytes, 0);
@@ -55,15 +53,17 @@ bool StartUp(Game& g) {
   SetGraphicsMode(m);
   if (MouseReset(m) == 0) {
     SetTextMode(m);
-    PrintLine(m, "Sorry, a mouse is required for this program");
-    return false;
+    EndWithMessage(m, {"Sorry, a mouse is required for this program"});
   }
   ApplyPalette(m);
   FillSpriteBank(g.sprites);
   DrawToolPanel(g);
   ShowTitle(g);
   MouseShow(m);
-  return true;
+  if (m.host.SettingsLineSkipped()) {
+    // The settings file had a line the game could not use; the game started without it.
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, "Your settings have", "a line I skipped!", "Ok");
+  }
 }
 
 }  // namespace
@@ -73,17 +73,17 @@ int RunGame(Host& host) {
   host.Attach(machine);
   try {
     Game g(machine);
-    if (StartUp(g)) {
-      RunMainLoop(g);
-      ShowFarewell(g);
-      SetTextMode(machine);
-      ClearText(machine);
-      // The quit click and the end of the goodbye are heard before the program ends and its
-      // sound goes with it.
-      WaitForSoundToFinish(machine, kLastSoundMaxMs);
-    }
-  } catch (const ProgramEnd&) {
+    StartUp(g);
+    RunMainLoop(g);
+    ShowFarewell(g);
+    SetTextMode(machine);
+    ClearText(machine);
+    // The quit click and the end of the goodbye are heard before the program ends and its
+    // sound goes with it.
+    WaitForSoundToFinish(machine, kLastSoundMaxMs);
+  } catch (const ProgramEnd& end) {
     // The window was closed or a fatal message was shown: everything is closed on the way out.
+    return end.status;
   }
   return 0;
 }

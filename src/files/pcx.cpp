@@ -69,9 +69,10 @@ void PcxReadErrorEnd(Machine& m, int error) {
   SetTextCursor(m, 1, 1);
   QueueTone(m, 800, 0.5);
   PrintLine(m, "Error: " + NumberText(error));
+  m.host.WriteErrorLine("Error: " + NumberText(error));
   while (ReadKey(m).empty()) m.host.IdleWait();
   SetTextMode(m);
-  throw ProgramEnd{};
+  throw ProgramEnd{kFatalExitStatus};
 }
 
 int DrawPcx(Machine& m, ByteInput& in, int top, int left) {

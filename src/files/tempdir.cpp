@@ -27,11 +27,10 @@ void FindTempDir(Machine& m, std::string& tempDir) {
       return;
     }
   }
-  PrintLine(m, "Sorry, I can't find anywhere to write my temporary files to!");
-  PrintLine(m, "Please consult your DOS manual on how to set up a TEMP environment variable,");
-  PrintLine(m, "or if you're running this program from a CD-ROM, try copying it onto your");
-  PrintLine(m, "hard disk and then run it.");
-  throw ProgramEnd{};
+  EndWithMessage(m, {"Sorry, I can't find anywhere to write my temporary files to!",
+                     "Please consult your DOS manual on how to set up a TEMP environment variable,",
+                     "or if you're running this program from a CD-ROM, try copying it onto your",
+                     "hard disk and then run it."});
 }
 
 }  // namespace zz

@@ -19,7 +19,12 @@ struct Machine;
 // Thrown to end the program at once: the window was closed, a test script ran out, or a fatal
 // message was printed. Only the program's entry point catches it; everything on the way is
 // closed and deleted by its destructor.
-struct ProgramEnd {};
+struct ProgramEnd {
+  int status = 0;  // the program's exit status
+};
+
+// The exit status of a program ended by a fatal message: a launcher or a script can tell.
+constexpr int kFatalExitStatus = 1;
 
 struct MouseEvent {
   enum Kind { kPress, kRelease };
@@ -82,7 +87,15 @@ class Host {
   virtual void WriteTextLine(const std::string& line) = 0;
   virtual void WriteText(const std::string& text) = 0;  // no line end (a prompt)
   // A line typed on the text screen; false when none can come (input closed or not a terminal).
+  // Asked only of a host that does not type on the text screen.
   virtual bool ReadTextLine(std::string& line) = 0;
+  // Whether a line for the text screen is typed key by key (in the window), coming through
+  // NextKey, rather than given whole by ReadTextLine.
+  virtual bool TypesOnTextScreen() = 0;
+  // One line of a fatal message, for the error output.
+  virtual void WriteErrorLine(const std::string& line) = 0;
+  // The player's settings had a line the game skipped; the game says so once it is up.
+  virtual bool SettingsLineSkipped() = 0;
 
   // --- Audio ---
   virtual int AudioRateHz() = 0;
@@ -106,6 +119,9 @@ class Host {
   virtual PrinterReply PrinterWrite(uint8_t byte) = 0;
   // A print job has ended, with its form feed or cut short; called once per job on every path.
   virtual PrinterJobNote PrinterEndJob(bool completed) = 0;
+  // Why no job may start now, before the printer is asked (printing switched off, too soon
+  // after the last print, a printout file that cannot be written); empty when one may.
+  virtual PrinterJobNote PrinterRefusal() = 0;
 
   // --- Observation ---
   // One observable event, "kind fields", e.g. "tone 500 3" or "bank 1". The headless host writes

@@ -1,6 +1,13 @@
 #include "platform/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 namespace zz {
 namespace {
@@ -13,9 +20,15 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"fullscreen", Kind::kFlag}, {"window-scale", Kind::kValue}, {"sound", Kind::kValue},
-    {"no-music", Kind::kFlag},   {"printer", Kind::kValue},
+    {"fullscreen", Kind::kFlag},   {"window-scale", Kind::kValue}, {"sound", Kind::kValue},
+    {"no-music", Kind::kFlag},     {"printer", Kind::kValue},      {"no-print", Kind::kFlag},
+    {"print-delay", Kind::kValue},
 };
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 const OptionInfo* FindOption(const std::string& name) {
   for (const OptionInfo& o : kOptions) {
@@ -24,15 +37,16 @@ const OptionInfo* FindOption(const std::string& name) {
   return nullptr;
 }
 
-bool ParseScale(const std::string& text, int& scale) {
-  if (text.empty() || text.size() > 2) return false;
+// A whole number from `low` to `high`, in decimal digits only.
+bool ParseWhole(const std::string& text, int low, int high, int& result) {
+  if (text.empty() || text.size() > 6) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > kMaxWindowScale) return false;
-  scale = value;
+  if (value < low || value > high) return false;
+  result = value;
   return true;
 }
 
@@ -44,18 +58,27 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
     options.fullscreen = true;
   } else if (name == "no-music") {
     options.music = false;
+  } else if (name == "no-print") {
+    options.print = false;
+  } else if (name == "print-delay") {
+    if (!ParseWhole(value, 0, kMaxPrintDelaySeconds, options.print_delay_s)) {
+      error = "print-delay takes a number of seconds from 0 to " +
+              std::to_string(kMaxPrintDelaySeconds) + ", not \"" + value + "\"";
+      return false;
+    }
   } else if (name == "window-scale") {
-    if (!ParseScale(value, options.window_scale)) {
+    if (!ParseWhole(value, 1, kMaxWindowScale, options.window_scale)) {
       error = "window-scale takes a whole number from 1 to " + std::to_string(kMaxWindowScale) +
               ", not \"" + value + "\"";
       return false;
     }
   } else if (name == "sound") {
-    if (value == "card") {
+    const std::string word = Lower(value);
+    if (word == "card") {
       options.sound = SoundChoice::kCard;
-    } else if (value == "speaker") {
+    } else if (word == "speaker") {
       options.sound = SoundChoice::kSpeaker;
-    } else if (value == "off") {
+    } else if (word == "off") {
       options.sound = SoundChoice::kOff;
     } else {
       error = "sound takes card, speaker or off, not \"" + value + "\"";
@@ -120,8 +143,9 @@ OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOption
   return OptionsOutcome::kPlay;
 }
 
-bool ParseSettingsText(const std::string& text, const std::string& file_name, GameOptions& options,
-                       std::string& error) {
+std::vector<std::string> ParseSettingsText(const std::string& text, const std::string& file_name,
+                                           GameOptions& options) {
+  std::vector<std::string> skipped;
   size_t start = 0;
   int line_number = 0;
   while (start < text.size()) {
@@ -136,7 +160,7 @@ bool ParseSettingsText(const std::string& text, const std::string& file_name, Ga
     if (line.empty()) continue;
     const std::string where = file_name + " line " + std::to_string(line_number) + ": ";
     const size_t split = line.find_first_of(" \t=");
-    const std::string name = line.substr(0, split);
+    const std::string name = Lower(line.substr(0, split));
     std::string value;
     bool has_value = false;
     if (split != std::string::npos) {
@@ -146,24 +170,100 @@ bool ParseSettingsText(const std::string& text, const std::string& file_name, Ga
       has_value = true;
     }
     const OptionInfo* option = FindOption(name);
+    std::string error;
     if (option == nullptr) {
-      error = where + "unknown setting \"" + name + "\"";
-      return false;
+      error = "unknown setting \"" + name + "\"";
+    } else if (option->kind == Kind::kFlag && has_value) {
+      // A flag may be written as a choice: "fullscreen = yes", "no-music = no".
+      const std::string word = Lower(value);
+      if (word == "no" || word == "false" || word == "off" || word == "0") continue;
+      if (word != "yes" && word != "true" && word != "on" && word != "1") {
+        error = name + " takes yes or no, not \"" + value + "\"";
+      }
+    } else if (option->kind == Kind::kValue && value.empty()) {
+      error = name + " needs a value";
     }
-    if (option->kind == Kind::kFlag && has_value) {
-      error = where + name + " takes no value";
-      return false;
+    // The line is tried on a copy, so that a wrong value leaves the default standing.
+    GameOptions tried = options;
+    if (error.empty() && Apply(*option, value, tried, error)) {
+      options = tried;
+      continue;
     }
-    if (option->kind == Kind::kValue && value.empty()) {
-      error = where + name + " needs a value";
-      return false;
-    }
-    if (!Apply(*option, value, options, error)) {
-      error = where + error;
-      return false;
+    skipped.push_back(PrintableText(where + error));
+  }
+  return skipped;
+}
+
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  // Opened without waiting, so that a pipe in its place does not hold the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;  // no settings: every default stands
+    error = PrintableText(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = true;
+  if (::fstat(fd, &st) != 0) {
+    error = PrintableText(path) + ": " + std::strerror(errno);
+    ok = false;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = PrintableText(path) + ": not a plain file";
+    ok = false;
+  } else if (st.st_size > kMaxSettingsBytes) {
+    error = PrintableText(path) + ": longer than a settings file can be";
+    ok = false;
+  }
+  char buffer[4096];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+      if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
+        error = PrintableText(path) + ": longer than a settings file can be";
+        ok = false;
+      }
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = PrintableText(path) + ": " + std::strerror(errno);
+      ok = false;
     }
   }
-  return true;
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
+}
+
+std::string PrintableText(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string ResolvePrinterPath(const std::string& destination, const std::string& home,
+                               const std::string& start_dir) {
+  const std::string& d = destination;
+  if (d.empty() || d.compare(0, 5, "cups:") == 0 || d.compare(0, 9, "cups-raw:") == 0) return d;
+  if (!home.empty()) {
+    if (d == "~" || d == "$HOME" || d == "${HOME}") return home;
+    if (d.compare(0, 2, "~/") == 0) return home + d.substr(1);
+    if (d.compare(0, 6, "$HOME/") == 0) return home + d.substr(5);
+    if (d.compare(0, 8, "${HOME}/") == 0) return home + d.substr(7);
+  }
+  if (d[0] == '/' || start_dir.empty()) return d;
+  return (start_dir.back() == '/' ? start_dir : start_dir + "/") + d;
 }
 
 std::string OptionsHelp() {
@@ -171,19 +271,28 @@ std::string OptionsHelp() {
          "A dot-to-dot and colouring game for young children.\n"
          "\n"
          "  --fullscreen          start in fullscreen (F11 or Alt+Enter switches)\n"
-         "  --window-scale N      open the window N times 640x480 (1 to 16)\n"
+         "  --window-scale N      open the window N times 640x480 (1 to 16; by default, and when\n"
+         "                        N is too large for the screen, the largest that fits)\n"
          "  --sound card          digitised sound and music from the sound card (the default)\n"
-         "  --sound speaker       the PC speaker's sounds only\n"
+         "  --sound speaker       as a PC with no sound card settings: the game says so at the\n"
+         "                        start, then plays speaker sounds, and the FM music\n"
          "  --sound off           no sound at all\n"
          "  --no-music            no background music\n"
-         "  --printer DEST        send printed pictures to DEST (a printer device or a file)\n"
+         "  --printer DEST        send printed pictures to DEST: a printer device, a file (.pdf,\n"
+         "                        .png, or any other name for the printer's own bytes), or\n"
+         "                        cups:QUEUE; a relative file is relative to where you start\n"
+         "                        the game. By default pictures go to the default printer,\n"
+         "                        or are saved as a PDF in your Pictures folder\n"
+         "  --no-print            the print button only says that printing is off\n"
+         "  --print-delay SECONDS refuse a print sooner than SECONDS after the last one\n"
          "  --help                show this help\n"
          "  --version             show the version\n"
          "\n"
          "The same settings, one a line without the dashes (\"sound speaker\"), can be kept in\n"
          "$XDG_CONFIG_HOME/zigzaggo/zigzaggo.conf (~/.config/zigzaggo/zigzaggo.conf); the\n"
-         "command line wins. Pictures and tunes of your own go in\n"
-         "$XDG_DATA_HOME/zigzaggo (~/.local/share/zigzaggo).\n";
+         "command line wins. A line the game cannot use is skipped and the game says so.\n"
+         "Pictures and tunes of your own go in $XDG_DATA_HOME/zigzaggo\n"
+         "(~/.local/share/zigzaggo).\n";
 }
 
 namespace {

@@ -20,7 +20,9 @@ struct GameOptions {
   int window_scale = 0;  // whole factor of the first window; 0: the largest that fits
   SoundChoice sound = SoundChoice::kCard;
   bool music = true;
-  std::string printer;  // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
+  std::string printer;    // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
+  bool print = true;      // false: the print button says printing is off and sends nothing
+  int print_delay_s = 0;  // a print sooner than this after the last one is refused
 };
 
 enum class OptionsOutcome {
@@ -31,6 +33,9 @@ enum class OptionsOutcome {
 };
 
 constexpr int kMaxWindowScale = 16;
+constexpr int kMaxPrintDelaySeconds = 86400;
+// A settings file is a few hundred bytes; anything longer is not one.
+constexpr long kMaxSettingsBytes = 64 * 1024;
 
 // Reads the words after the program's name. Options take their value as the next word or
 // after "=" (--window-scale 2, --window-scale=2).
@@ -38,10 +43,27 @@ OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOption
                                 std::string& error);
 
 // Reads a settings file: one option a line without its leading dashes ("fullscreen",
-// "sound speaker", "window-scale = 2"); "#" starts a comment. False, with the file name and
-// line number in `error`, at the first wrong line.
-bool ParseSettingsText(const std::string& text, const std::string& file_name, GameOptions& options,
-                       std::string& error);
+// "sound speaker", "window-scale = 2"), names and words in any case; "#" starts a comment. A
+// flag may say yes or no ("fullscreen = yes"). A line that cannot be used is skipped, its
+// default standing: the result holds one message for each, "FILE line N: why", with the line's
+// own text shown printable.
+std::vector<std::string> ParseSettingsText(const std::string& text, const std::string& file_name,
+                                           GameOptions& options);
+
+// The settings file's text. True with `text` filled when it is a regular file of at most
+// kMaxSettingsBytes; true with `text` empty when there is none; false with the reason in
+// `error` (not a regular file, too long, unreadable) for anything else.
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& error);
+
+// A text as it can be shown on one line: control characters, NUL and bytes above 126 written
+// as \xNN.
+std::string PrintableText(const std::string& text);
+
+// Where a print destination the player gave really is, before the game moves into its data
+// directory: "~", "~/..." and "$HOME/..." go to the player's home, a relative path to the
+// folder the game was started in. Spooler queues ("cups:...") and absolute paths stay.
+std::string ResolvePrinterPath(const std::string& destination, const std::string& home,
+                               const std::string& start_dir);
 
 // The program's --help text.
 std::string OptionsHelp();

@@ -16,4 +16,16 @@ PrinterJobNote PrinterEndJob(Machine& m, bool completed) {
   return m.host.PrinterEndJob(completed);
 }
 
+PrinterJobNote PrinterRefusal(Machine& m) {
+  return m.host.PrinterRefusal();
+}
+
+PrinterJobNote PrintGateNote(bool print_on, int delay_s, int64_t last_print_us, int64_t now_us) {
+  if (!print_on) return {"Printing has been", "switched off!"};
+  if (delay_s > 0 && last_print_us >= 0 && now_us - last_print_us < delay_s * int64_t{1000000}) {
+    return {"Please wait a little", "before printing!"};
+  }
+  return {};
+}
+
 }  // namespace zz

@@ -27,8 +27,9 @@ struct PrinterReply {
   int error = 0;  // the error number of kOtherError
 };
 
-// What the printer says when a job has ended: up to two lines for the alert box (at most 22
-// characters each), empty when there is nothing to tell.
+// What the printer says when a job has ended, or why it cannot start one: up to two lines for
+// the alert box (at most 20 characters each, so they clear the box's icon), empty when there is
+// nothing to tell.
 struct PrinterJobNote {
   std::string line1;
   std::string line2;
@@ -40,6 +41,13 @@ int PrinterStatus(Machine& m);
 PrinterReply PrinterWrite(Machine& m, uint8_t byte);
 // The job is over, with its form feed (completed) or cut short; spooling printers send it now.
 PrinterJobNote PrinterEndJob(Machine& m, bool completed);
+// Why no job may start now; empty when one may.
+PrinterJobNote PrinterRefusal(Machine& m);
+
+// The parents' limits on printing: switched off (print_on false), or at least delay_s seconds
+// between the end of one print (last_print_us, -1 for none yet) and the next. Empty when a
+// print may start at now_us.
+PrinterJobNote PrintGateNote(bool print_on, int delay_s, int64_t last_print_us, int64_t now_us);
 
 }  // namespace zz
 

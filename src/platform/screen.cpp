@@ -285,24 +285,56 @@ void SetGraphicsMode(Machine& m) {
 void SetTextMode(Machine& m) {
   Screen& s = m.screen;
   s.graphics = false;
+  // Setting the mode blanks the text screen.
+  s.text = BlankTextCells();
   s.text_row = 1;
   s.text_column = 1;
+  ++s.text_version;
   Changed(s);
   m.host.ModeChanged(false);
 }
 
 void ClearText(Machine& m) {
-  // Our text screen is a terminal whose lines stay as written; blanking it brings the cursor home.
-  m.screen.text_row = 1;
-  m.screen.text_column = 1;
+  Screen& s = m.screen;
+  s.text = BlankTextCells();
+  s.text_row = 1;
+  s.text_column = 1;
+  ++s.text_version;
 }
+
+namespace {
+
+// The text screen scrolls up a line when the cursor goes below its last row.
+void NextTextRow(Screen& s) {
+  s.text_column = 1;
+  if (s.text_row < kTextScreenRows) {
+    ++s.text_row;
+    return;
+  }
+  std::copy(s.text.begin() + kTextScreenColumns, s.text.end(), s.text.begin());
+  std::fill(s.text.end() - kTextScreenColumns, s.text.end(), static_cast<uint8_t>(' '));
+}
+
+// Writes characters into the text screen's cells at the cursor, wrapping after column 80.
+void PutTextCells(Screen& s, const std::string& text) {
+  for (char ch : text) {
+    if (s.text_column > kTextScreenColumns) NextTextRow(s);
+    const int row = std::clamp(s.text_row, 1, kTextScreenRows);
+    s.text[static_cast<size_t>((row - 1) * kTextScreenColumns + s.text_column - 1)] =
+        static_cast<uint8_t>(ch);
+    ++s.text_column;
+  }
+  ++s.text_version;
+}
+
+}  // namespace
 
 void PrintLine(Machine& m, const std::string& text) {
   Screen& s = m.screen;
   if (!s.graphics) {
+    PutTextCells(s, text);
+    NextTextRow(s);
     m.host.WriteTextLine(text);
-    s.text_row = std::min(s.text_row + 1, 25);
-    s.text_column = 1;
     return;
   }
   // The teletype replaces each 8x16 cell it writes: white glyph pixels on colour 0, so a message
@@ -322,6 +354,97 @@ void PrintLine(Machine& m, const std::string& text) {
   s.text_row = std::min(s.text_row + 1, 1000);
   s.text_column = 1;
   Changed(s);
+}
+
+void PrintText(Machine& m, const std::string& text) {
+  if (m.screen.graphics) {
+    // Graphics text here is only ever a whole line.
+    PrintLine(m, text);
+    return;
+  }
+  PutTextCells(m.screen, text);
+  m.host.WriteText(text);
+}
+
+std::string InputLine(Machine& m) {
+  Screen& s = m.screen;
+  std::string line;
+  if (!m.host.TypesOnTextScreen()) {
+    // The host has the whole line, or none will come; it echoes what it takes itself.
+    if (m.host.ReadTextLine(line)) PutTextCells(s, line);
+    NextTextRow(s);
+    ++s.text_version;
+    return line;
+  }
+  for (;;) {
+    const std::string key = ReadKey(m);
+    if (key == "\r") break;
+    if (key == "\b") {
+      if (!line.empty() && s.text_column > 1) {
+        line.pop_back();
+        --s.text_column;
+        s.text[static_cast<size_t>((s.text_row - 1) * kTextScreenColumns + s.text_column - 1)] =
+            ' ';
+        ++s.text_version;
+      }
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 &&
+               static_cast<unsigned char>(key[0]) < 0x7f) {
+      // The line ends at the screen's right edge.
+      if (s.text_column <= kTextScreenColumns) {
+        line += key;
+        PutTextCells(s, key);
+      }
+    } else if (key.empty()) {
+      m.host.IdleWait();
+    }
+  }
+  NextTextRow(s);
+  ++s.text_version;
+  m.host.WriteTextLine(line);
+  return line;
+}
+
+void EndWithMessage(Machine& m, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    PrintLine(m, line);
+    m.host.WriteErrorLine(line);
+  }
+  // Long enough to be read by a parent who did not start the game from a terminal.
+  constexpr int64_t kMessageShownMicros = 5000000;
+  if (m.host.HasDisplay()) {
+    const int64_t until = m.host.NowMicros() + kMessageShownMicros;
+    while (m.host.NowMicros() < until && ReadKey(m).empty()) m.host.IdleWait();
+  }
+  throw ProgramEnd{kFatalExitStatus};
+}
+
+void DrawTextScreen(const Screen& s, bool cursor_on, uint8_t* frame) {
+  std::fill(frame, frame + kScreenWidth * kScreenHeight, static_cast<uint8_t>(kTextPaper));
+  for (int row = 0; row < kTextScreenRows; ++row) {
+    for (int column = 0; column < kTextScreenColumns; ++column) {
+      const uint8_t* glyph =
+          FontGlyph(16, s.text[static_cast<size_t>(row * kTextScreenColumns + column)]);
+      for (int y = 0; y < 16; ++y) {
+        uint8_t* out = frame + (kTextScreenTop + row * 16 + y) * kScreenWidth + column * 8;
+        for (int x = 0; x < 8; ++x) {
+          if (glyph[y] & (0x80 >> x)) out[x] = kTextInk;
+        }
+      }
+    }
+  }
+  // The cursor is an underline on the last two scan lines of its cell.
+  if (cursor_on && s.text_row >= 1 && s.text_row <= kTextScreenRows && s.text_column >= 1 &&
+      s.text_column <= kTextScreenColumns) {
+    for (int y = 14; y < 16; ++y) {
+      uint8_t* out = frame + (kTextScreenTop + (s.text_row - 1) * 16 + y) * kScreenWidth +
+                     (s.text_column - 1) * 8;
+      std::fill(out, out + 8, static_cast<uint8_t>(kTextInk));
+    }
+  }
+}
+
+bool TextScreenWritten(const Screen& s) {
+  return std::any_of(s.text.begin(), s.text.end(), [](uint8_t c) { return c != ' '; });
 }
 
 void SetTextCursor(Machine& m, int row, int column) {

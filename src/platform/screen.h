@@ -18,6 +18,22 @@ struct Machine;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
+// The 80 x 25 text screen, drawn in 8 x 16 cells with the VGA text font: 640 x 400 pixels,
+// centred on the 640 x 480 frame of the window.
+constexpr int kTextScreenColumns = 80;
+constexpr int kTextScreenRows = 25;
+constexpr int kTextScreenTop = (kScreenHeight - kTextScreenRows * 16) / 2;
+// Its colours: light grey characters on black, as the text mode starts.
+constexpr int kTextInk = 7;
+constexpr int kTextPaper = 0;
+constexpr uint32_t kTextInkRgb = 0xAAAAAA;
+using TextCells = std::array<uint8_t, kTextScreenColumns * kTextScreenRows>;
+constexpr TextCells BlankTextCells() {
+  TextCells cells{};
+  for (uint8_t& c : cells) c = ' ';
+  return cells;
+}
+
 struct Screen {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};  // colour index per pixel, row-major
   // 6-bit EGA colour per index; the graphics mode starts with the standard EGA colours.
@@ -26,8 +42,10 @@ struct Screen {
   bool graphics = false;  // false: the text screen (our terminal) is showing
   int text_row = 1;       // text cursor, 1-based
   int text_column = 1;
-  int font_height = 16;  // font last selected for graphics text: 8, 14 or 16
-  int pen_x = 0;         // DrawPath's current point, colour and turn angle
+  TextCells text = BlankTextCells();  // the text screen's characters, row by row
+  uint64_t text_version = 0;          // bumped by every change of the text screen
+  int font_height = 16;               // font last selected for graphics text: 8, 14 or 16
+  int pen_x = 0;                      // DrawPath's current point, colour and turn angle
   int pen_y = 0;
   int pen_colour = 15;
   int pen_angle = 0;
@@ -50,6 +68,20 @@ void ClearText(Machine& m);
 // (our terminal) or, in graphics mode, in 8x16 cells on the surface as the BIOS teletype does.
 void PrintLine(Machine& m, const std::string& text);
 void SetTextCursor(Machine& m, int row, int column);
+// Writes text at the text cursor and leaves the cursor after it (a prompt).
+void PrintText(Machine& m, const std::string& text);
+// Waits for a line typed on the text screen, echoed as it is typed, and moves the cursor to the
+// next line. With no keyboard to type on, the host's line (a test's input) or none is taken.
+std::string InputLine(Machine& m);
+// A fatal message: each line on the screen at the text cursor and on the error output; the
+// screen stays until a key is pressed or a few seconds have passed. Then the program ends with
+// a status that tells a launcher it failed.
+[[noreturn]] void EndWithMessage(Machine& m, const std::vector<std::string>& lines);
+// The text screen as colour indices of a 640 x 480 frame (kTextInk on kTextPaper), with the
+// cursor's underline when cursor_on.
+void DrawTextScreen(const Screen& s, bool cursor_on, uint8_t* frame);
+// Whether anything is written on the text screen.
+bool TextScreenWritten(const Screen& s);
 
 void SetPaletteEntry(Machine& m, int index, int colour);
 

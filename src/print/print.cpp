@@ -151,6 +151,13 @@ void FillLineBuffer(const Game& g, int y, LineBuffer& line) {
 
 void PrintPicture(Game& g) {
   Machine& m = g.m;
+  // Printing switched off, too soon after the last print, or a printout file that cannot be
+  // written: the player is told why, and nothing is sent.
+  const PrinterJobNote refusal = PrinterRefusal(m);
+  if (!refusal.line1.empty() || !refusal.line2.empty()) {
+    Alert(g, refusal.line1, refusal.line2);
+    return;
+  }
   const int status = PrinterStatus(m);
   if (status & kPrinterOutOfPaperBit) {
     Alert(g, "Your printer is", "out of paper!");

@@ -57,12 +57,9 @@ void InitSound(Machine& m, SoundState& s) {
       PrintLine(m, "Type README at the DOS prompt for information on setting up");
       PrintLine(m, "Sound Blaster environment variables.");
       PrintLine(m, "Press <Enter> to continue");
-      m.host.WriteText("? ");
+      PrintText(m, "? ");
       // The typed line is ignored; with no input to wait for, the game goes on at once.
-      std::string line;
-      m.host.ReadTextLine(line);
-      m.screen.text_row = std::min(m.screen.text_row + 1, 25);
-      m.screen.text_column = 1;
+      InputLine(m);
     } else {
       std::string field;
       if (SettingAfter(settings, 'A', 3, field)) SetSoundPort(m, ReadHexNumber(field));

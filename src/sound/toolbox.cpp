@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/bytes.h"
@@ -30,8 +32,7 @@ bool CardAnswers(Machine& m) {
 }
 
 [[noreturn]] void EndWithMessage(Machine& m, const std::string& message) {
-  PrintLine(m, message);
-  throw ProgramEnd{};
+  ::zz::EndWithMessage(m, std::vector<std::string>{message});
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "platform/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "unit/files_scratch_dir.h"
 
 namespace zz {
 namespace {
@@ -55,9 +59,9 @@ TEST(Options, HelpAndVersionComeBeforeAnythingElse) {
   EXPECT_EQ(ParseCommandLine({"--fullscreen", "--help", "--bogus"}, o, error),
             OptionsOutcome::kHelp);
   const std::string help = OptionsHelp();
-  for (const char* name :
-       {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker", "--sound off",
-        "--no-music", "--printer DEST", "--help", "--version", "zigzaggo.conf"}) {
+  for (const char* name : {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker",
+                           "--sound off", "--no-music", "--printer DEST", "--no-print",
+                           "--print-delay SECONDS", "--help", "--version", "zigzaggo.conf"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }
@@ -80,6 +84,9 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
       {{"--sound", "loud"}, "--sound takes card, speaker or off, not \"loud\""},
       {{"--sound"}, "--sound needs a value"},
       {{"--printer="}, "--printer needs a device or file"},
+      {{"--print-delay", "-1"},
+       "--print-delay takes a number of seconds from 0 to 86400, not \"-1\""},
+      {{"--no-print=yes"}, "--no-print takes no value"},
   };
   for (const Case& c : cases) {
     GameOptions o;
@@ -92,24 +99,27 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
 
 TEST(Options, TheSettingsFileTakesTheSameOptions) {
   GameOptions o;
-  std::string error;
-  ASSERT_TRUE(
-      ParseSettingsText("# my child's settings\n"
-                        "\n"
-                        "fullscreen\n"
-                        "window-scale = 2\r\n"
-                        "  sound speaker   # no card here\n"
-                        "no-music\n"
-                        "printer=/dev/usb/lp0\n",
-                        "zigzaggo.conf", o, error))
-      << error;
+  EXPECT_TRUE(ParseSettingsText("# my child's settings\n"
+                                "\n"
+                                "fullscreen\n"
+                                "window-scale = 2\r\n"
+                                "  sound speaker   # no card here\n"
+                                "no-music\n"
+                                "printer=/dev/usb/lp0\n"
+                                "no-print\n"
+                                "print-delay 30\n",
+                                "zigzaggo.conf", o)
+                  .empty());
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.window_scale, 2);
   EXPECT_EQ(o.sound, SoundChoice::kSpeaker);
   EXPECT_FALSE(o.music);
   EXPECT_EQ(o.printer, "/dev/usb/lp0");
+  EXPECT_FALSE(o.print);
+  EXPECT_EQ(o.print_delay_s, 30);
 
   // The command line, read after the file, wins.
+  std::string error;
   ASSERT_EQ(ParseCommandLine({"--sound", "card", "--window-scale=4"}, o, error),
             OptionsOutcome::kPlay);
   EXPECT_EQ(o.sound, SoundChoice::kCard);
@@ -117,7 +127,18 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
   EXPECT_TRUE(o.fullscreen);
 }
 
-TEST(Options, AWrongSettingNamesItsFileAndLine) {
+TEST(Options, SettingsAreReadInAnyCaseAndFlagsMaySayYesOrNo) {
+  GameOptions o;
+  EXPECT_TRUE(
+      ParseSettingsText("Sound Off\nFULLSCREEN = yes\nNo-Music = No\nWindow-Scale=3\n", "a.conf", o)
+          .empty());
+  EXPECT_EQ(o.sound, SoundChoice::kOff);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.music);
+  EXPECT_EQ(o.window_scale, 3);
+}
+
+TEST(Options, ALineThatCannotBeUsedIsSkippedAndNamedWithItsFileAndLine) {
   struct Case {
     std::string text;
     std::string reason;
@@ -126,18 +147,87 @@ TEST(Options, AWrongSettingNamesItsFileAndLine) {
       {"fullscreen\nsound = loud\n",
        "a.conf line 2: sound takes card, speaker or off, not \"loud\""},
       {"\n\nvolume 3\n", "a.conf line 3: unknown setting \"volume\""},
-      {"fullscreen yes\n", "a.conf line 1: fullscreen takes no value"},
+      {"fullscreen maybe\n", "a.conf line 1: fullscreen takes yes or no, not \"maybe\""},
       {"window-scale =\n", "a.conf line 1: window-scale needs a value"},
       {"window-scale 99\n",
-       "a.conf line 1: window-scale takes a whole number from 1 to 16, not "
-       "\"99\""},
+       "a.conf line 1: window-scale takes a whole number from 1 to 16, not \"99\""},
+      {"print-delay soon\n",
+       "a.conf line 1: print-delay takes a number of seconds from 0 to 86400, not \"soon\""},
       {"help\n", "a.conf line 1: unknown setting \"help\""},
+      // The line is shown as it can be read on one line, whatever bytes it holds.
+      {std::string("sound \x1b[2J\x01", 11) + std::string(1, '\0') + "x\n",
+       "a.conf line 1: sound takes card, speaker or off, not \"\\x1b[2J\\x01\\x00x\""},
   };
   for (const Case& c : cases) {
     GameOptions o;
-    std::string error;
-    EXPECT_FALSE(ParseSettingsText(c.text, "a.conf", o, error)) << c.text;
-    EXPECT_EQ(error, c.reason);
+    o.window_scale = 5;
+    const std::vector<std::string> skipped =
+        ParseSettingsText(c.text + "sound speaker\n", "a.conf", o);
+    ASSERT_EQ(skipped.size(), 1u) << c.text;
+    EXPECT_EQ(skipped[0], c.reason);
+    // The lines after it are still read, and what the wrong line named keeps its value.
+    EXPECT_EQ(o.sound, SoundChoice::kSpeaker) << c.text;
+    EXPECT_EQ(o.window_scale, 5) << c.text;
+  }
+}
+
+TEST(Options, OnlyASmallPlainFileIsReadAsTheSettings) {
+  testing::ScratchDir dir;
+  const std::string base = dir.path();
+  std::string text;
+  std::string error;
+  // None at all: nothing to read, nothing to say.
+  EXPECT_TRUE(ReadSettingsFile(base + "/missing.conf", text, error));
+  EXPECT_TRUE(text.empty());
+
+  testing::WriteTextFile(base + "/good.conf", "sound off\n");
+  EXPECT_TRUE(ReadSettingsFile(base + "/good.conf", text, error)) << error;
+  EXPECT_EQ(text, "sound off\n");
+
+  testing::WriteTextFile(base + "/big.conf", std::string(kMaxSettingsBytes + 1, '#'));
+  EXPECT_FALSE(ReadSettingsFile(base + "/big.conf", text, error));
+  EXPECT_NE(error.find("longer than a settings file"), std::string::npos) << error;
+  // A 2 GB file, sparse, is refused without being read.
+  testing::WriteTextFile(base + "/huge.conf", "sound off\n");
+  std::filesystem::resize_file(base + "/huge.conf", uintmax_t{2} << 30);
+  EXPECT_FALSE(ReadSettingsFile(base + "/huge.conf", text, error));
+  EXPECT_TRUE(text.empty());
+  testing::WriteTextFile(base + "/just.conf", std::string(kMaxSettingsBytes, '#'));
+  EXPECT_TRUE(ReadSettingsFile(base + "/just.conf", text, error)) << error;
+
+  std::filesystem::create_directory(base + "/folder.conf");
+  EXPECT_FALSE(ReadSettingsFile(base + "/folder.conf", text, error));
+  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+
+  // A pipe with no writer, and a link to an endless device: neither holds the game.
+  ASSERT_EQ(::mkfifo((base + "/pipe.conf").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadSettingsFile(base + "/pipe.conf", text, error));
+  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+  std::filesystem::create_symlink("/dev/zero", base + "/zero.conf");
+  EXPECT_FALSE(ReadSettingsFile(base + "/zero.conf", text, error));
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(Options, APrintDestinationIsFoundFromWhereTheGameStarted) {
+  struct Case {
+    const char* given;
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"picture.prn", "/home/kid/games/picture.prn"},
+      {"out/sheet.pdf", "/home/kid/games/out/sheet.pdf"},
+      {"~/picture.pdf", "/home/kid/picture.pdf"},
+      {"~", "/home/kid"},
+      {"$HOME/prints/a.png", "/home/kid/prints/a.png"},
+      {"${HOME}/a.prn", "/home/kid/a.prn"},
+      {"/dev/usb/lp0", "/dev/usb/lp0"},
+      {"cups:Office", "cups:Office"},
+      {"cups-raw:Epson", "cups-raw:Epson"},
+      {"~other/a.prn", "/home/kid/games/~other/a.prn"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePrinterPath(c.given, "/home/kid", "/home/kid/games"), c.resolved) << c.given;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ using testing::EnvSetting;
 
 // Stand-ins for the spooler's commands, first on PATH: lpstat prints the files "default" (for
 // -d) and "state" (else; missing means an unknown queue), lp keeps its words one a line in
-// "lp-args", its document in "lp-doc", CUPS_SERVER in "lp-env", and exits with "lp-rc".
+// "lp-args", its document in "lp-doc", CUPS_SERVER in "lp-env", and exits with "lp-rc". With
+// the file "silent" both wait for a server that never answers.
 class FakeSpooler {
  public:
   FakeSpooler()
@@ -40,10 +42,12 @@ class FakeSpooler {
     std::filesystem::create_directories(dir_ + "/bin");
     std::filesystem::create_directories(dir_ + "/home");
     Script("lpstat",
+           "if [ -f \"$D/silent\" ]; then exec sleep 600; fi\n"
            "if [ \"$1\" = -d ]; then cat \"$D/default\" 2>/dev/null; exit 0; fi\n"
            "cat \"$D/state\" 2>/dev/null && exit 0\n"
            "echo 'lpstat: Invalid destination name in list.'; exit 1\n");
     Script("lp",
+           "if [ -f \"$D/silent\" ]; then exec sleep 600; fi\n"
            "printf '%s\\n' \"$(basename \"$0\")\" \"$@\" > \"$D/lp-args\"\n"
            "for last; do :; done; cat \"$last\" > \"$D/lp-doc\"\n"
            "echo \"$CUPS_SERVER\" > \"$D/lp-env\"\n"
@@ -202,8 +206,8 @@ TEST(PrinterBackends, AJobTheSpoolerRefusesIsToldToThePlayer) {
   auto printer = printing::MakePrinterBackend("cups-raw:q");
   Send(*printer, {0x1B, 0x33, 0x14, 0x0D, 0x0A});
   const PrinterJobNote note = printer->EndJob(false);
-  EXPECT_EQ(note.line1, "Your picture could not");
-  EXPECT_EQ(note.line2, "go to the printer!");
+  EXPECT_EQ(note.line1, "I could not send it");
+  EXPECT_EQ(note.line2, "to the printer!");
 }
 
 TEST(PrinterBackends, AJobCutShortDeliversWhatCameAndAnEmptyOneNothing) {
@@ -260,10 +264,10 @@ TEST(PrinterBackends, WithoutAPrinterThePictureIsSavedAmongThePictures) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
       std::printf("end of job to PDF saved: %.1f ms\n", ms);
-      EXPECT_EQ(note.line1, "Your picture is saved");
+      EXPECT_EQ(note.line1, "I saved your picture");
       EXPECT_EQ(note.line2, c.line2);
-      EXPECT_LE(note.line1.size(), 22u);
-      EXPECT_LE(note.line2.size(), 22u);
+      EXPECT_LE(note.line1.size(), 20u);
+      EXPECT_LE(note.line2.size(), 20u);
     }
     const std::string folder = home + (c.saved_in[0] ? std::string("/") + c.saved_in : "");
     std::vector<std::string> pdfs;
@@ -304,8 +308,102 @@ TEST(PrinterBackends, TheDefaultPrinterGetsThePictureWhenThereIsOne) {
   spooler.Put("lp-rc", "2");
   ASSERT_EQ(printer->Status(), kPrinterReady);
   Send(*printer, testing::PictureStream());
-  EXPECT_EQ(printer->EndJob(true).line1, "Your picture is saved");
+  EXPECT_EQ(printer->EndJob(true).line1, "I saved your picture");
   EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")).size(), 1u);
+}
+
+// A print server that takes the connection and never answers: every call to the spooler's
+// programs ends within its limit, and the picture is kept as when there is no printer.
+TEST(PrinterBackends, ASpoolerThatNeverAnswersCountsAsNoPrinter) {
+  for (const char* destination : {"", "cups:desk", "cups-raw:desk"}) {
+    SCOPED_TRACE(destination);
+    FakeSpooler spooler;
+    spooler.Put("default", "system default destination: desk\n");
+    spooler.Put("state", "printer desk is idle.\ndesk accepting requests\n");
+    spooler.Put("silent", "");
+    std::filesystem::create_directories(spooler.Path("home/Pictures"));
+    printing::ProgramWait wait;
+    wait.limit_ms = 300;
+    int asked = 0;
+    wait.still_wanted = [&asked] {
+      ++asked;
+      return true;
+    };
+    auto printer = printing::MakePrinterBackend(destination, wait);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(printer->Status(), kPrinterReady);
+    Send(*printer, testing::PictureStream());
+    const PrinterJobNote note = printer->EndJob(true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(note.line1, "I saved your picture");
+    EXPECT_EQ(note.line2, "in your Pictures!");
+    EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")).size(), 1u);
+    // Two status calls of 0.3 s at most, and no job handed to the silent spooler.
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_GT(asked, 0) << "the window was not let draw meanwhile";
+  }
+}
+
+TEST(PrinterBackends, GivingUpOnASilentSpoolerEndsTheCallAtOnce) {
+  FakeSpooler spooler;
+  spooler.Put("silent", "");
+  printing::ProgramWait wait;  // the usual limit of a few seconds
+  int asked = 0;
+  wait.still_wanted = [&asked] { return ++asked < 5; };  // Esc after a few slices
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printing::RunProgram({"lpstat", "-d"}, true, output, wait), printing::kProgramNoAnswer);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(asked, 5);
+}
+
+// What the player is told about a printout file that cannot be written, before anything is
+// sent; each line clears the alert's icon.
+TEST(PrinterBackends, APrintoutFileThatCannotBeWrittenIsToldInItsOwnWords) {
+  testing::ScratchDir dir;
+  const std::string base = dir.path();
+  std::filesystem::create_directory(base + "/folder.prn");
+  std::filesystem::create_symlink(base + "/gone.txt", base + "/dangling.prn");
+  testing::WriteTextFile(base + "/precious.txt", "keep me");
+  std::filesystem::create_symlink(base + "/precious.txt", base + "/link.prn");
+  ASSERT_EQ(::mkfifo((base + "/pipe.prn").c_str(), 0600), 0);
+  testing::WriteTextFile(base + "/old.prn", "old");
+  struct Case {
+    std::string path;
+    std::string line1;
+    std::string line2;
+  };
+  std::vector<Case> cases = {
+      {base + "/new.prn", "", ""},
+      {base + "/old.prn", "", ""},
+      {base + "/no/such/folder/x.prn", "The printout folder", "is not there!"},
+      {base + "/old.prn/x.pdf", "The printout folder", "is not there!"},
+      {base + "/folder.prn", "Your printout name", "is a folder!"},
+      {base + "/dangling.prn", "Your printout file", "is a broken link!"},
+      {base + "/link.prn", "Your printout file", "is only a link!"},
+      {base + "/pipe.prn", "Your printout file", "is not a plain file!"},
+  };
+  if (::geteuid() != 0) {
+    // Permissions hold back everyone but the administrator.
+    std::filesystem::create_directory(base + "/locked");
+    std::filesystem::permissions(
+        base + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    cases.push_back({base + "/locked/x.prn", "Your printout file", "can't be written!"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto printer = printing::MakePrinterBackend(c.path);
+    const PrinterJobNote note = printer->Problem();
+    EXPECT_EQ(note.line1, c.line1);
+    EXPECT_EQ(note.line2, c.line2);
+    EXPECT_LE(note.line1.size(), 20u);
+    EXPECT_LE(note.line2.size(), 20u);
+  }
+  EXPECT_EQ(testing::ReadTextFile(base + "/precious.txt"), "keep me");
+  // A printer device that is not there keeps the printer's own message.
+  EXPECT_EQ(printing::MakePrinterBackend("/dev/usb/lp99")->Problem().line1, "");
+  EXPECT_EQ(printing::MakePrinterBackend("/dev/usb/lp99")->Status(), kPrinterIoErrorBit);
 }
 
 TEST(PrinterBackends, AFileOfBytesIsReplacedByEachJob) {
@@ -330,8 +428,8 @@ TEST(PrinterBackends, AFileIsNeverWrittenThroughALink) {
   EXPECT_EQ(printer->Status(), kPrinterIoErrorBit);
   Send(*printer, {0x0D, 0x0A, 0x0C});
   const PrinterJobNote note = printer->EndJob(true);
-  EXPECT_EQ(note.line1, "Your picture could not");
-  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(note.line1, "I could not save");
+  EXPECT_EQ(note.line2, "your picture!");
   EXPECT_EQ(testing::ReadTextFile("precious.txt"), "keep me");
   // A folder in the way is no file to write either.
   std::filesystem::create_directory("sheet.pdf");

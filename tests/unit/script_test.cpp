@@ -200,6 +200,7 @@ int DelayingGame(Host& host) {
   Machine m(host);
   host.Attach(m);
   try {
+    m.screen.graphics = true;
     m.screen.pixels.fill(1);
     m.screen.pixels[0] = 14;
     m.screen.palette[1] = 0x09;  // blue made brighter by the game

@@ -308,7 +308,8 @@ TEST_F(CardFixture, ACardThatDoesNotResetEndsTheProgram) {
   host.conditions.card = false;
   EXPECT_THROW(PlayWaveFile(m, "glass"), ProgramEnd);
   EXPECT_EQ(host.text_lines(), std::vector<std::string>{"SoundBlaster Card Would Not Reset!"});
-  EXPECT_EQ(host.NowMicros(), 1100000);  // the reset pulse and the wait for an answer
+  // The reset pulse and the wait for an answer, then the message stays five seconds.
+  EXPECT_EQ(host.NowMicros(), 1100000 + 5000000);
 }
 
 TEST_F(CardFixture, ABadOrShortHeaderEndsTheProgram) {

@@ -64,5 +64,38 @@ TEST(GameView, PointerPositionsGoBackThroughTheSameRectangle) {
   EXPECT_EQ(y, 478);
 }
 
+TEST(View, TheFirstWindowSitsComfortablyOnTheDesktop) {
+  struct Case {
+    const char* name;
+    int usable_width;
+    int usable_height;
+    int requested;
+    int width;
+    int height;
+    bool reduced;
+  };
+  const Case cases[] = {
+      // 80 % of the desktop: 1536 x 840 holds 1120 x 840; a whole factor (640 x 480) is far
+      // smaller, so the smooth size.
+      {"a full-HD desktop", 1920, 1050, 0, 1120, 840, false},
+      // 2048 x 1112 holds 1482 x 1112; 1280 x 960 comes near enough to keep sharp pixels.
+      {"a larger desktop", 2560, 1390, 0, 1280, 960, false},
+      {"a 4K desktop", 3840, 2100, 0, 1920, 1440, false},
+      {"a small screen", 800, 600, 0, 640, 480, false},
+      {"a tiny screen", 640, 480, 0, 512, 384, false},
+      {"no desktop size", 0, 0, 0, 640, 480, false},
+      {"a scale that fits", 1920, 1050, 2, 1280, 960, false},
+      {"a scale too large", 1920, 1050, 5, 1280, 960, true},
+      {"a scale too large for any", 600, 400, 2, 426, 320, true},
+  };
+  for (const Case& c : cases) {
+    bool reduced = true;
+    const WindowSize size = FirstWindowSize(c.usable_width, c.usable_height, c.requested, reduced);
+    EXPECT_EQ(size.width, c.width) << c.name;
+    EXPECT_EQ(size.height, c.height) << c.name;
+    EXPECT_EQ(reduced, c.reduced) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zz

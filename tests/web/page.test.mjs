@@ -133,3 +133,20 @@ test('a chosen picture joins itself on key A, the palette appears, and it prints
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('after the stop sign the page says goodbye and offers to play again', async () => {
+  const { page, errors } = await openGame(browser, url);
+  await clickScreen(page, 48, 417);
+  // The goodbye, then the text screen the farewell returns to, then the button.
+  await page.waitForSelector('#again:not([hidden])', { visible: true, timeout: 30000 });
+  const shot = process.env.ZZ_SHOTS_DIR;
+  if (shot) await page.screenshot({ path: path.join(shot, 'page-farewell.png') });
+  const presented = await page.evaluate(() => Module.zz.presented);
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  // A new game: the title again, drawn afresh.
+  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
+  assert.ok(presented > 0);
+  assert.equal(await page.evaluate(() => document.getElementById('again').hidden), true);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -41,6 +41,51 @@ inline GameView FitGameView(int output_width, int output_height) {
   return v;
 }
 
+// The size of the first window on a usable desktop of usable_width x usable_height: the largest
+// 4:3 size in about 80 % of it, at a whole factor of 640 x 480 when that comes near it (sharp
+// pixels are worth a little size), else that size itself. A requested factor (0 for none) is
+// kept when it fits the desktop, else brought down to the largest that does (or the
+// comfortable size when none does), with `reduced` set.
+struct WindowSize {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+};
+
+inline WindowSize FirstWindowSize(int usable_width, int usable_height, int requested_factor,
+                                  bool& reduced) {
+  reduced = false;
+  WindowSize size;
+  if (usable_width <= 0 || usable_height <= 0) {
+    const int factor = std::max(1, requested_factor);
+    return {kScreenWidth * factor, kScreenHeight * factor};
+  }
+  const int room_width = usable_width * 4 / 5;
+  const int room_height = usable_height * 4 / 5;
+  WindowSize comfortable;
+  if (room_width * kScreenHeight <= room_height * kScreenWidth) {
+    comfortable = {room_width, room_width * kScreenHeight / kScreenWidth};
+  } else {
+    comfortable = {room_height * kScreenWidth / kScreenHeight, room_height};
+  }
+  if (requested_factor > 0) {
+    const int fits = std::min(usable_width / kScreenWidth, usable_height / kScreenHeight);
+    if (requested_factor <= fits)
+      return {kScreenWidth * requested_factor, kScreenHeight * requested_factor};
+    reduced = true;
+    if (fits >= 1) return {kScreenWidth * fits, kScreenHeight * fits};
+    return comfortable;
+  }
+  const int whole = std::min(room_width / kScreenWidth, room_height / kScreenHeight);
+  if (whole >= 1 && kScreenWidth * whole * 20 >= comfortable.width * 17) {
+    size = {kScreenWidth * whole, kScreenHeight * whole};
+  } else {
+    size = comfortable;
+  }
+  size.width = std::max(size.width, kScreenWidth / 2);
+  size.height = std::max(size.height, kScreenHeight / 2);
+  return size;
+}
+
 // The surface pixel under an output pixel; a point outside the rectangle goes to the nearest
 // edge of the surface.
 inline void OutputToSurface(const GameView& v, int output_x, int output_y, int& x, int& y) {

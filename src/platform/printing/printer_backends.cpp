@@ -4,6 +4,7 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -25,6 +27,39 @@ namespace {
 
 constexpr int kOffLine = kPrinterTimeOutBit;
 constexpr const char* kJobTitle = "Zig-Zaggo picture";
+
+// What the player is told about printouts, each line at most 20 characters so that it clears
+// the alert box's icon.
+PrinterJobNote SavedInPicturesNote() {
+  return {"I saved your picture", "in your Pictures!"};
+}
+PrinterJobNote SavedAtHomeNote() {
+  return {"I saved your picture", "in your home folder!"};
+}
+PrinterJobNote NotSavedNote() {
+  return {"I could not save", "your picture!"};
+}
+PrinterJobNote NotSentNote() {
+  return {"I could not send it", "to the printer!"};
+}
+PrinterJobNote FolderMissingNote() {
+  return {"The printout folder", "is not there!"};
+}
+PrinterJobNote IsFolderNote() {
+  return {"Your printout name", "is a folder!"};
+}
+PrinterJobNote BrokenLinkNote() {
+  return {"Your printout file", "is a broken link!"};
+}
+PrinterJobNote LinkNote() {
+  return {"Your printout file", "is only a link!"};
+}
+PrinterJobNote NotPlainNote() {
+  return {"Your printout file", "is not a plain file!"};
+}
+PrinterJobNote ReadOnlyNote() {
+  return {"Your printout file", "can't be written!"};
+}
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -103,9 +138,10 @@ bool FileWritable(const std::string& path) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string DefaultQueue() {
+// The spooler's default queue; "" when there is none or the spooler does not answer.
+std::string DefaultQueue(const ProgramWait& wait) {
   std::string output;
-  if (RunProgram({"lpstat", "-d"}, true, output) != 0) return "";
+  if (RunProgram({"lpstat", "-d"}, true, output, wait) != 0) return "";
   const std::string mark = "system default destination: ";
   for (const std::string& line : Lines(output)) {
     const size_t at = line.find(mark);
@@ -115,14 +151,16 @@ std::string DefaultQueue() {
 }
 
 // Ready when the spooler knows the queue, it is enabled and it takes jobs; off-line otherwise,
-// also when no spooler answers.
-int QueueStatus(const std::string& queue) {
+// also when no spooler runs. `answered` is false when the spooler did not answer in time.
+int QueueStatus(const std::string& queue, const ProgramWait& wait, bool& answered) {
+  answered = true;
   // An instance ("queue/instance") has the state of its queue.
   const std::string name = queue.substr(0, queue.find('/'));
   std::string output;
-  if (name.empty() || RunProgram({"lpstat", "-p", name, "-a", name}, true, output) != 0) {
-    return kOffLine;
-  }
+  if (name.empty()) return kOffLine;
+  const int result = RunProgram({"lpstat", "-p", name, "-a", name}, true, output, wait);
+  if (result == kProgramNoAnswer) answered = false;
+  if (result != 0) return kOffLine;
   bool known = false;
   for (const std::string& line : Lines(output)) {
     if (StartsWith(line, "printer " + name + " ")) {
@@ -134,8 +172,9 @@ int QueueStatus(const std::string& queue) {
   return known ? kPrinterReady : kOffLine;
 }
 
-// Hands the document to the spooler; true when it took it.
-bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8_t>& document) {
+// Hands the document to the spooler; true when it took it in time.
+bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8_t>& document,
+                     const ProgramWait& wait) {
   std::string folder = Env("TMPDIR");
   if (folder.empty() || !IsDirectory(folder)) folder = "/tmp";
   std::string path = folder + "/zigzaggo-print-XXXXXX";
@@ -145,14 +184,15 @@ bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8
   bool taken = WriteFileSafely(path, document, false) == 0;
   if (taken) {
     std::string output;
-    taken = RunProgram(LpArguments(queue, raw, path), true, output) == 0;
+    taken = RunProgram(LpArguments(queue, raw, path), true, output, wait) == 0;
   }
   ::unlink(path.c_str());
   return taken;
 }
 
-bool RenderPdf(const std::vector<uint8_t>& stream, std::vector<uint8_t>& pdf) {
-  const Paper paper = LocalePaper();
+bool RenderPdf(const std::vector<uint8_t>& stream, std::vector<uint8_t>& pdf,
+               const ProgramWait& wait) {
+  const Paper paper = LocalePaper(wait);
   std::string error;
   return WritePdf(RenderEscp(stream, paper), paper, pdf, error);
 }
@@ -182,12 +222,10 @@ PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
     std::string name = folder + "/" + kJobTitle + " " + stamp;
     if (copy > 1) name += " (" + std::to_string(copy) + ")";
     const int error = WriteFileSafely(name + ".pdf", pdf, true);
-    if (error == 0) {
-      return {"Your picture is saved", in_pictures ? "in your Pictures!" : "in your home folder!"};
-    }
+    if (error == 0) return in_pictures ? SavedInPicturesNote() : SavedAtHomeNote();
     if (error != EEXIST) break;
   }
-  return {"Your picture could not", "be saved!"};
+  return NotSavedNote();
 }
 
 // Keeps the job in memory and delivers it whole when it ends.
@@ -211,52 +249,68 @@ class SpoolingBackend : public PrinterBackend {
   std::vector<uint8_t> spool_;
 };
 
+// A named queue. A spooler that does not answer in time counts as no printer: the picture is
+// saved among the user's pictures instead.
 class SpoolerBackend : public SpoolingBackend {
  public:
-  SpoolerBackend(std::string queue, bool raw) : queue_(std::move(queue)), raw_(raw) {}
-  int Status() override { return QueueStatus(queue_.empty() ? DefaultQueue() : queue_); }
+  SpoolerBackend(std::string queue, bool raw, ProgramWait wait)
+      : queue_(std::move(queue)), raw_(raw), wait_(std::move(wait)) {}
+  int Status() override {
+    const std::string queue = queue_.empty() ? DefaultQueue(wait_) : queue_;
+    const int status = QueueStatus(queue, wait_, answered_);
+    return answered_ ? status : kPrinterReady;
+  }
 
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
-    if (!raw_ && !RenderPdf(job, pdf)) return {"Your picture could not", "go to the printer!"};
-    if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf)) {
-      return {"Your picture could not", "go to the printer!"};
-    }
+    if ((!raw_ || !answered_) && !RenderPdf(job, pdf, wait_)) return NotSentNote();
+    if (!answered_) return SaveInPictures(pdf);
+    if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf, wait_)) return NotSentNote();
     return {};
   }
 
  private:
   std::string queue_;
   bool raw_;
+  ProgramWait wait_;
+  bool answered_ = true;  // the spooler answered the last status request in time
 };
 
 // The spooler's default printer when there is one, else a PDF among the user's pictures.
 class DefaultBackend : public SpoolingBackend {
  public:
+  explicit DefaultBackend(ProgramWait wait) : wait_(std::move(wait)) {}
   int Status() override {
-    queue_ = DefaultQueue();
-    return queue_.empty() ? kPrinterReady : QueueStatus(queue_);
+    queue_ = DefaultQueue(wait_);
+    if (queue_.empty()) return kPrinterReady;
+    bool answered = true;
+    const int status = QueueStatus(queue_, wait_, answered);
+    if (answered) return status;
+    queue_.clear();  // a spooler that does not answer is no printer
+    return kPrinterReady;
   }
 
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
-    if (!RenderPdf(job, pdf)) return {"Your picture could not", "be saved!"};
-    if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf)) return {};
+    if (!RenderPdf(job, pdf, wait_)) return NotSavedNote();
+    if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf, wait_)) return {};
     // No printer, or it would not take the job: the picture is kept all the same.
     return SaveInPictures(pdf);
   }
 
  private:
+  ProgramWait wait_;
   std::string queue_;  // found by the last status request
 };
 
 class FileBackend : public SpoolingBackend {
  public:
-  FileBackend(std::string path, PrinterDestination::Kind kind)
-      : path_(std::move(path)), kind_(kind) {}
+  FileBackend(std::string path, PrinterDestination::Kind kind, ProgramWait wait)
+      : path_(std::move(path)), kind_(kind), wait_(std::move(wait)) {}
   int Status() override { return FileWritable(path_) ? kPrinterReady : kPrinterIoErrorBit; }
+  PrinterJobNote Problem() override { return PrintoutFileProblem(path_); }
 
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
@@ -266,7 +320,7 @@ class FileBackend : public SpoolingBackend {
     if (kind_ == PrinterDestination::kRawFile) {
       file = job;
     } else {
-      const Paper paper = LocalePaper();
+      const Paper paper = LocalePaper(wait_);
       const std::vector<PrintedPage> pages = RenderEscp(job, paper);
       if (kind_ == PrinterDestination::kPdfFile) {
         made = WritePdf(pages, paper, file, error);
@@ -274,15 +328,14 @@ class FileBackend : public SpoolingBackend {
         made = !pages.empty() && WritePng(pages.front(), file, error);
       }
     }
-    if (!made || WriteFileSafely(path_, file, false) != 0) {
-      return {"Your picture could not", "be saved!"};
-    }
+    if (!made || WriteFileSafely(path_, file, false) != 0) return NotSavedNote();
     return {};
   }
 
  private:
   std::string path_;
   PrinterDestination::Kind kind_;
+  ProgramWait wait_;
 };
 
 // A printer device: each byte goes out as the game sends it.
@@ -360,15 +413,16 @@ PrinterDestination ParseDestination(const std::string& text) {
   return {PrinterDestination::kRawFile, text};
 }
 
-std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination) {
+std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination,
+                                                   const ProgramWait& wait) {
   const PrinterDestination d = ParseDestination(destination);
   switch (d.kind) {
     case PrinterDestination::kDefault:
-      return std::make_unique<DefaultBackend>();
+      return std::make_unique<DefaultBackend>(wait);
     case PrinterDestination::kCupsPdf:
-      return std::make_unique<SpoolerBackend>(d.target, false);
+      return std::make_unique<SpoolerBackend>(d.target, false, wait);
     case PrinterDestination::kCupsRaw:
-      return std::make_unique<SpoolerBackend>(d.target, true);
+      return std::make_unique<SpoolerBackend>(d.target, true, wait);
     case PrinterDestination::kDevice:
       return std::make_unique<DeviceBackend>(d.target);
     case PrinterDestination::kRawFile:
@@ -376,7 +430,7 @@ std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destinatio
     case PrinterDestination::kPngFile:
       break;
   }
-  return std::make_unique<FileBackend>(d.target, d.kind);
+  return std::make_unique<FileBackend>(d.target, d.kind, wait);
 }
 
 std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file) {
@@ -396,7 +450,8 @@ std::vector<std::string> LpArguments(const std::string& queue, bool raw, const s
   return args;
 }
 
-int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output) {
+int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output,
+               const ProgramWait& wait) {
   output.clear();
   if (args.empty()) return -1;
   std::vector<std::string> env_text;
@@ -431,21 +486,70 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
     ::close(pipe_fds[0]);
     return -1;
   }
+  // The program gets its time in short slices, between which the caller's window draws.
+  constexpr int kSliceMillis = 10;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait.limit_ms);
+  bool answered = true;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      output.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+    pollfd readable{pipe_fds[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, kSliceMillis);
+    if (ready > 0) {
+      const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        output.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+      continue;
+    }
+    if (ready < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline ||
+        (wait.still_wanted && !wait.still_wanted())) {
+      answered = false;
+      ::kill(pid, SIGKILL);
       break;
     }
   }
   ::close(pipe_fds[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  // Its output closed: the program ends now, or is made to if it keeps running on its own.
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, answered ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (done == 0) {
+      if (std::chrono::steady_clock::now() >= deadline ||
+          (wait.still_wanted && !wait.still_wanted())) {
+        answered = false;
+        ::kill(pid, SIGKILL);
+      } else {
+        ::poll(nullptr, 0, kSliceMillis);
+      }
+    }
   }
+  if (!answered) return kProgramNoAnswer;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+PrinterJobNote PrintoutFileProblem(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // A printout is never written through a link.
+      return ::stat(path.c_str(), &st) == 0 ? LinkNote() : BrokenLinkNote();
+    }
+    if (S_ISDIR(st.st_mode)) return IsFolderNote();
+    if (!S_ISREG(st.st_mode)) return NotPlainNote();
+    if (::access(path.c_str(), W_OK) != 0) return ReadOnlyNote();
+    return {};
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return FolderMissingNote();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return ReadOnlyNote();
+  return {};
 }
 
 PrinterReply WriteErrorReply(int error_number) {
@@ -494,9 +598,9 @@ std::string PicturesFolder(const std::string& home, const std::string& config_ho
   return home;
 }
 
-Paper LocalePaper() {
+Paper LocalePaper(const ProgramWait& wait) {
   std::string width;
-  if (RunProgram({"locale", "width"}, false, width) == 0) {
+  if (RunProgram({"locale", "width"}, false, width, wait) == 0) {
     width = Trimmed(width);
     bool digits = !width.empty();
     for (char c : width) digits = digits && std::isdigit(static_cast<unsigned char>(c));

@@ -4,6 +4,7 @@
 #ifndef ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
 #define ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,22 @@ class PrinterBackend {
   // The job is over. Spooling back ends deliver what came, also when the job was cut short:
   // that is what a printer would have put on paper by then. An empty job delivers nothing.
   virtual PrinterJobNote EndJob(bool completed) = 0;
+  // What keeps a job from starting that the player can be told in plain words (a printout
+  // file that cannot be written, and why); empty when nothing does.
+  virtual PrinterJobNote Problem() { return {}; }
 };
+
+// How long the spooler's programs may take, and what runs while they do. A program that has
+// not answered within the limit is stopped and counts as no answer; so does one that
+// `still_wanted` gives up on (called every few milliseconds: the window draws and reads its
+// keys meanwhile, and Esc gives up).
+struct ProgramWait {
+  int limit_ms = 3000;
+  std::function<bool()> still_wanted;
+};
+
+// RunProgram's result for a program that did not answer in time.
+constexpr int kProgramNoAnswer = -2;
 
 struct PrinterDestination {
   enum Kind {
@@ -41,7 +57,8 @@ struct PrinterDestination {
 // Reads a destination. A path names a device when it is under /dev/ or is a character device.
 PrinterDestination ParseDestination(const std::string& text);
 
-std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination);
+std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination,
+                                                   const ProgramWait& wait = {});
 
 // --- Pieces the back ends are made of ---
 
@@ -51,9 +68,13 @@ std::vector<std::string> LpArguments(const std::string& queue, bool raw, const s
 
 // Runs a program found on PATH with the process's environment (so CUPS_SERVER and the like
 // reach it), its standard output and error gathered in `output`. With `plain_messages` it runs
-// in the C locale so its messages can be read. Returns its exit status, or -1 when it could
-// not be run.
-int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output);
+// in the C locale so its messages can be read. Returns its exit status, -1 when it could not
+// be run, or kProgramNoAnswer when it did not end within the wait (it is stopped then).
+int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output,
+               const ProgramWait& wait = {});
+
+// Why a printout file cannot be written, in the player's words; empty when it can.
+PrinterJobNote PrintoutFileProblem(const std::string& path);
 
 // What a failed write to a printer device means to the game.
 PrinterReply WriteErrorReply(int error_number);
@@ -66,7 +87,7 @@ std::string PicturesFolder(const std::string& home, const std::string& config_ho
                            bool& in_pictures);
 
 // The paper the user's locale prints on.
-Paper LocalePaper();
+Paper LocalePaper(const ProgramWait& wait = {});
 
 }  // namespace zz::printing
 

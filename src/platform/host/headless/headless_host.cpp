@@ -148,6 +148,10 @@ bool HeadlessHost::ReadTextLine(std::string& line) {
   return true;
 }
 
+void HeadlessHost::WriteErrorLine(const std::string& line) {
+  LogEvent("error " + line);
+}
+
 bool HeadlessHost::StartAudio(AudioRenderer& renderer) {
   RenderAudioUntil(now_us_);
   audio_renderer_ = &renderer;
@@ -204,7 +208,15 @@ PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
   return {};
 }
 
+PrinterJobNote HeadlessHost::PrinterRefusal() {
+  const PrinterJobNote note =
+      PrintGateNote(conditions.print, conditions.print_delay_s, last_print_us_, now_us_);
+  if (!note.line1.empty()) LogEvent("print refused");
+  return note;
+}
+
 PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
+  last_print_us_ = now_us_;
   const size_t taken = printer_bytes_.size() - printer_job_start_;
   printer_job_start_ = printer_bytes_.size();
   LogEvent(std::string(completed ? "print end " : "print cut ") + std::to_string(taken));

@@ -46,6 +46,12 @@ struct HeadlessConditions {
   PrinterJobNote printer_note;             // what the printer says at the end of each job
   std::map<std::string, std::string> env;  // overrides of the real environment
   std::string player_dir;                  // the player's own pictures and tunes; "" for none
+  // A line of text is typed key by key on the text screen (as in the window), not given whole
+  // by `stdin` lines.
+  bool types_on_text_screen = false;
+  bool settings_line_skipped = false;  // the player's settings had a line the game skipped
+  bool print = true;                   // false: printing is switched off
+  int print_delay_s = 0;               // prints at least this far apart
 };
 
 class HeadlessHost : public Host {
@@ -100,6 +106,10 @@ class HeadlessHost : public Host {
   void WriteTextLine(const std::string& line) override;
   void WriteText(const std::string& text) override;
   bool ReadTextLine(std::string& line) override;
+  bool TypesOnTextScreen() override { return conditions.types_on_text_screen; }
+  // Logged as "error <line>".
+  void WriteErrorLine(const std::string& line) override;
+  bool SettingsLineSkipped() override { return conditions.settings_line_skipped; }
 
   int AudioRateHz() override { return 44100; }
   bool StartAudio(AudioRenderer& renderer) override;
@@ -112,6 +122,7 @@ class HeadlessHost : public Host {
   int PrinterStatus() override { return conditions.printer_status; }
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
+  PrinterJobNote PrinterRefusal() override;
 
   void LogEvent(const std::string& event) override;
 
@@ -144,6 +155,7 @@ class HeadlessHost : public Host {
   int64_t audio_frames_done_ = 0;
   std::vector<int16_t> audio_;
   bool ending_ = false;
+  int64_t last_print_us_ = -1;  // when the last print job ended; -1 before the first
 };
 
 }  // namespace zz

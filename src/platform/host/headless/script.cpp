@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/machine.h"
+#include "platform/options.h"
 
 namespace zz {
 
@@ -205,7 +206,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
       }
       c.word = Lower(args[0]);
       if (c.word == "no-display" || c.word == "no-mouse" || c.word == "no-card" ||
-          c.word == "no-fm") {
+          c.word == "no-fm" || c.word == "text-keys") {
         if (!arity(1, 1)) return false;
       } else if (c.word == "memory") {
         if (!arity(2, 2)) return false;
@@ -229,6 +230,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
       } else if (c.word == "player-dir") {
         if (!arity(2, 2)) return false;
         c.value = args[1];
+      } else if (c.word == "settings") {
+        // One line of the player's settings file, as written after the word.
+        std::string after = Trim(stripped);
+        const size_t end = after.find_first_of(" \t");
+        c.value = end == std::string::npos ? "" : Trim(after.substr(end));
       } else if (c.word == "env") {
         // The value is the rest of the line as written, and may be empty or hold blanks.
         if (args.size() < 2) {
@@ -285,6 +291,13 @@ IndexedImage SurfaceImage(const Machine& m) {
   IndexedImage image;
   image.width = kScreenWidth;
   image.height = kScreenHeight;
+  if (!m.screen.graphics) {
+    // The text screen, its cursor showing.
+    image.pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    DrawTextScreen(m.screen, true, image.pixels.data());
+    image.palette[kTextInk] = kTextInkRgb;
+    return image;
+  }
   image.pixels.assign(m.screen.pixels.begin(), m.screen.pixels.end());
   for (int i = 0; i < 16; ++i) image.palette[i] = EgaColourRgb(m.screen.palette[i]);
   return image;
@@ -355,6 +368,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
   }
 
   std::string output_error;
+  std::string settings_text;
   int64_t t = 0;
   for (const ScriptCommand& c : commands) {
     HeadlessHost& h = *host;
@@ -372,6 +386,8 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         if (c.word == "env") h.conditions.env[c.name] = c.value;
         if (c.word == "printer-fail") h.conditions.printer_failures.push_back(c.failure);
         if (c.word == "player-dir") h.conditions.player_dir = c.value;
+        if (c.word == "text-keys") h.conditions.types_on_text_screen = true;
+        if (c.word == "settings") settings_text += c.value + "\n";
         break;
       case ScriptCommand::kPress:
         h.SchedulePress(t, static_cast<int>(c.number), c.y);
@@ -408,11 +424,21 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         break;
     }
   }
+  {
+    // The settings lines, read as the game reads its settings file: what the headless machine
+    // stands for of them is printing; a line it cannot use is told in the game.
+    GameOptions settings;
+    const std::vector<std::string> skipped = ParseSettingsText(settings_text, "settings", settings);
+    for (const std::string& why : skipped) host->LogEvent("settings skipped " + why);
+    host->conditions.settings_line_skipped = !skipped.empty();
+    host->conditions.print = settings.print;
+    host->conditions.print_delay_s = settings.print_delay_s;
+  }
   // The end comes just after the script's last moment, so that a polling game still takes the
   // input given at that moment.
   host->ScheduleEnd(t + kEndGraceMicros);
 
-  game(*host);
+  result.game_status = game(*host);
   result.script_ended = host->ended();
   result.end_us = host->NowMicros();
   host->LogEvent("end");

@@ -7,7 +7,9 @@
 //   host WORD [VALUE]        a host condition, before the first input: no-display, no-mouse,
 //                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE,
 //                            printer-fail N KIND [COUNT] (below),
-//                            player-dir DIR (the player's own pictures and tunes)
+//                            player-dir DIR (the player's own pictures and tunes),
+//                            text-keys (a line on the text screen is typed with `key`, as in
+//                            the window), settings LINE (a line of the settings file)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,
@@ -65,6 +67,7 @@ struct ScriptOptions {
 struct ScriptResult {
   std::string error;             // why the script or an output failed
   bool script_ended = false;     // the game was ended by the end of the script
+  int game_status = 0;           // the game's own exit status
   int64_t end_us = 0;            // virtual time when the game ended
   std::vector<std::string> log;  // the event log, with its closing "end" line
 };

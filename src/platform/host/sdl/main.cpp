@@ -1,9 +1,9 @@
 // The game with its window: the player's settings file and command line, then the game inside
 // its data directory.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,18 +45,35 @@ int main(int argc, char** argv) {
       break;
   }
   options = zz::GameOptions{};
+  // A settings line the game cannot use never stops it: its default stands, and the game says
+  // so once it is up. A wrong option on the command line was typed by a person and is refused.
+  std::vector<std::string> skipped;
   const std::string settings_path = zz::SettingsFilePath(Env("XDG_CONFIG_HOME"), Env("HOME"));
   if (!settings_path.empty()) {
-    std::ifstream in(settings_path, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      if (!zz::ParseSettingsText(text.str(), settings_path, options, error)) return Refuse(error);
+    std::string text;
+    if (zz::ReadSettingsFile(settings_path, text, error)) {
+      skipped = zz::ParseSettingsText(text, settings_path, options);
+    } else {
+      skipped.push_back(error);
     }
+  }
+  for (const std::string& why : skipped) {
+    std::fprintf(stderr, "zigzaggo: %s (skipped)\n", why.c_str());
   }
   zz::ParseCommandLine(args, options, error);
 
+  // The game moves into its data directory: a printout file named relative to where it was
+  // started is found from there first.
+  std::string start_dir;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    start_dir = here;
+    std::free(here);
+  }
+  if (options.printer.empty()) options.printer = Env("ZIGZAGGO_PRINTER");
+  options.printer = zz::ResolvePrinterPath(options.printer, Env("HOME"), start_dir);
+
   zz::EnterDataDir();
   zz::SdlHost host(options, zz::PlayerDataDir(Env("XDG_DATA_HOME"), Env("HOME")));
+  if (!skipped.empty()) host.NoteSettingsLineSkipped();
   return zz::RunGame(host);
 }

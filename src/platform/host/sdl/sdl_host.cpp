@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
@@ -31,6 +30,8 @@ constexpr int kIdleWaitMillis = 100;
 // Input queries between waits look for new events at most this often.
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
+// The text cursor blinks as the VGA's does: 16 frames on, 16 off at 70 frames a second.
+constexpr int64_t kCursorBlinkMicros = 228571;
 
 // The sound and display libraries below SDL report a missing device on the terminal, which is
 // the game's text screen. Their reports are dropped; the game says itself what it does without.
@@ -74,8 +75,7 @@ SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
   SDL_SetMainReady();
   QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
-  printer_destination_ = GetEnv("ZIGZAGGO_PRINTER");
-  if (!options_.printer.empty()) SetPrinterDestination(options_.printer);
+  printer_destination_ = options_.printer;
 }
 
 SdlHost::~SdlHost() {
@@ -130,18 +130,22 @@ bool SdlHost::OpenWindow() {
   // starts quicker and lighter. Default priority, so a player's own choice still wins.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  // The largest whole scale that fits the desktop, at least 1.
-  int scale = 1;
-  SDL_Rect usable;
-  if (options_.window_scale > 0) {
-    scale = options_.window_scale;
-  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  // As large as sits comfortably on the desktop; a requested scale too large for it is brought
+  // down to what fits.
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  bool reduced = false;
+  const WindowSize size = FirstWindowSize(usable.w, usable.h, options_.window_scale, reduced);
+  if (reduced) {
+    std::fprintf(stderr,
+                 "zigzaggo: window-scale %d is too large for this screen; the window opens at "
+                 "%dx%d\n",
+                 options_.window_scale, size.width, size.height);
   }
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, flags);
   if (window_ == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -164,6 +168,7 @@ bool SdlHost::OpenWindow() {
     frame_interval_us_ = 1000000 / mode.refresh_rate;
   }
   frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
+  text_frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   video_ok_ = true;
   return true;
 }
@@ -329,22 +334,45 @@ void SdlHost::ToggleFullscreen() {
   presented_version_ = ~uint64_t{0};
 }
 
+uint64_t SdlHost::ShownVersion() const {
+  return graphics_ ? machine_->screen.version : machine_->screen.text_version;
+}
+
+bool SdlHost::CursorPhase() const {
+  return (MicrosSince(start_) / kCursorBlinkMicros) % 2 == 0;
+}
+
 void SdlHost::PresentIfDue() {
-  if (!graphics_ || texture_ == nullptr || machine_ == nullptr) return;
+  if (texture_ == nullptr || machine_ == nullptr) return;
   const int64_t now = NowMicros();
   if (now - last_present_us_ < frame_interval_us_) return;
-  // The system pointer is shown only while the driver's counter says so.
-  const int want_cursor = machine_->mouse.counter == 0 ? SDL_ENABLE : SDL_DISABLE;
+  // The system pointer is shown only while the driver's counter says so; the text screen has
+  // none of the game's own.
+  const int want_cursor = !graphics_ || machine_->mouse.counter == 0 ? SDL_ENABLE : SDL_DISABLE;
   if (want_cursor != cursor_shown_) {
     SDL_ShowCursor(want_cursor);
     cursor_shown_ = want_cursor;
   }
-  if (machine_->screen.version == presented_version_) return;
-  // Nothing is shown of a surface just cleared by the mode switch.
-  if (!window_shown_ && machine_->screen.version == mode_version_) return;
-  presented_version_ = machine_->screen.version;
+  const bool cursor = !graphics_ && CursorPhase();
+  if (ShownVersion() == presented_version_ && (graphics_ || cursor == presented_cursor_)) return;
+  if (graphics_) {
+    // Nothing is shown of a surface just cleared by the mode switch.
+    if (!window_shown_ && machine_->screen.version == mode_version_) return;
+  } else if (!window_shown_ && !TextScreenWritten(machine_->screen)) {
+    // An empty text screen does not open the window: it opens with the first line written.
+    return;
+  }
+  presented_version_ = ShownVersion();
+  presented_cursor_ = cursor;
   last_present_us_ = now;
-  SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
+  if (graphics_) {
+    SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
+  } else {
+    DrawTextScreen(machine_->screen, cursor, text_frame_.data());
+    for (size_t i = 0; i < frame_.size(); ++i) {
+      frame_[i] = text_frame_[i] == kTextInk ? (0xff000000u | kTextInkRgb) : 0xff000000u;
+    }
+  }
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
   DrawView();
   SDL_RenderPresent(renderer_);
@@ -418,9 +446,13 @@ void SdlHost::NotePresented() {
 }
 
 int SdlHost::MillisUntilPresent(int cap) {
-  if (!graphics_ || machine_ == nullptr || machine_->screen.version == presented_version_) {
-    return cap;
+  if (machine_ == nullptr) return cap;
+  if (!graphics_ && window_shown_) {
+    // The text cursor's next blink.
+    const int64_t into = MicrosSince(start_) % kCursorBlinkMicros;
+    cap = static_cast<int>(std::clamp<int64_t>((kCursorBlinkMicros - into + 999) / 1000, 1, cap));
   }
+  if (ShownVersion() == presented_version_) return cap;
   const int64_t left_us = last_present_us_ + frame_interval_us_ - NowMicros();
   return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, cap));
 }
@@ -481,8 +513,9 @@ void SdlHost::ModeChanged(bool graphics) {
     presented_version_ = ~uint64_t{0};
     last_present_us_ = NowMicros() - frame_interval_us_;
   } else {
-    SDL_HideWindow(window_);
-    window_shown_ = false;
+    // The same window shows the text screen, once something is written on it.
+    presented_version_ = ~uint64_t{0};
+    last_present_us_ = NowMicros() - frame_interval_us_;
   }
 }
 
@@ -506,23 +539,30 @@ bool SdlHost::NextKey(std::string& key) {
   return true;
 }
 
+// The text screen is in the window; a terminal the game was started from shows the same lines.
 void SdlHost::WriteTextLine(const std::string& line) {
+  if (!::isatty(STDOUT_FILENO)) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void SdlHost::WriteText(const std::string& text) {
+  if (!::isatty(STDOUT_FILENO)) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
-bool SdlHost::ReadTextLine(std::string& line) {
-  // Only a person at a terminal can answer; anything else counts as no answer.
-  if (!::isatty(STDIN_FILENO)) return false;
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+void SdlHost::WriteErrorLine(const std::string& line) {
+  // A terminal that already shows the text screen's echo is not told twice.
+  if (::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) return;
+  std::fprintf(stderr, "zigzaggo: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+bool SdlHost::ReadTextLine(std::string&) {
+  // Lines are typed in the window; without one, none can come.
+  return false;
 }
 
 bool SdlHost::AudioUsable() {
@@ -615,14 +655,30 @@ void SdlHost::RestAudioIfSilent() {
   SDL_UnlockAudioDevice(audio_device_);
 }
 
-void SdlHost::SetPrinterDestination(const std::string& destination) {
-  printer_destination_ = destination;
-  printer_.reset();
+bool SdlHost::SpoolerStillWanted() {
+  Pump();
+  if (closed_) return false;
+  // Esc gives up on a spooler that keeps the player waiting; the game never sees that key.
+  const auto esc = std::find(keys_.begin(), keys_.end(), std::string("\x1b"));
+  if (esc == keys_.end()) return true;
+  keys_.erase(esc);
+  return false;
 }
 
 printing::PrinterBackend& SdlHost::Printer() {
-  if (!printer_) printer_ = printing::MakePrinterBackend(printer_destination_);
+  if (!printer_) {
+    printing::ProgramWait wait;
+    wait.still_wanted = [this] { return SpoolerStillWanted(); };
+    printer_ = printing::MakePrinterBackend(printer_destination_, wait);
+  }
   return *printer_;
+}
+
+PrinterJobNote SdlHost::PrinterRefusal() {
+  const PrinterJobNote gate =
+      PrintGateNote(options_.print, options_.print_delay_s, last_print_us_, NowMicros());
+  if (!gate.line1.empty()) return gate;
+  return Printer().Problem();
 }
 
 int SdlHost::PrinterStatus() {
@@ -634,7 +690,9 @@ PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote SdlHost::PrinterEndJob(bool completed) {
-  return Printer().EndJob(completed);
+  const PrinterJobNote note = Printer().EndJob(completed);
+  last_print_us_ = NowMicros();
+  return note;
 }
 
 }  // namespace zz

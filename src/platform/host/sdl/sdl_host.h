@@ -1,5 +1,6 @@
-// The real host: an SDL window of 640x480 logical pixels, the keyboard, mouse and touch, one
-// audio device, the terminal as the text screen, and the printer that ZIGZAGGO_PRINTER names.
+// The real host: an SDL window of 640x480 logical pixels that shows the graphics surface and the
+// text screen, the keyboard, mouse and touch, one audio device, the terminal as an echo of the
+// text screen, and the printer the player's options name.
 #ifndef ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
 #define ZZ_PLATFORM_HOST_SDL_SDL_HOST_H
 
@@ -22,7 +23,8 @@ namespace zz {
 
 class SdlHost : public Host {
  public:
-  // player_dir: the player's own pictures and tunes ("" for none).
+  // player_dir: the player's own pictures and tunes ("" for none). options.printer is the
+  // destination already resolved ("" for the default printer).
   SdlHost(const GameOptions& options, const std::string& player_dir);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -48,6 +50,10 @@ class SdlHost : public Host {
   void WriteTextLine(const std::string& line) override;
   void WriteText(const std::string& text) override;
   bool ReadTextLine(std::string& line) override;
+  bool TypesOnTextScreen() override { return video_ok_; }
+  void WriteErrorLine(const std::string& line) override;
+  bool SettingsLineSkipped() override { return settings_line_skipped_; }
+  void NoteSettingsLineSkipped() { settings_line_skipped_ = true; }
 
   int AudioRateHz() override { return kAudioRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
@@ -60,8 +66,7 @@ class SdlHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
-  // Where printed pages go, as ZIGZAGGO_PRINTER says it; takes effect from the next print.
-  void SetPrinterDestination(const std::string& destination);
+  PrinterJobNote PrinterRefusal() override;
 
   void LogEvent(const std::string&) override {}
 
@@ -85,6 +90,13 @@ class SdlHost : public Host {
   void WindowToSurface(int& x, int& y) const;
   // Clears the window and draws the frame's texture into the view that fits the window.
   void DrawView();
+  // Whether the text screen's cursor shows at this moment (it blinks).
+  bool CursorPhase() const;
+  // The version of what the window shows now: the surface's or the text screen's.
+  uint64_t ShownVersion() const;
+  // A spooler's program is running: the window draws and reads its keys. False to give up on
+  // it: the window was closed or Esc pressed.
+  bool SpoolerStillWanted();
 
   GameOptions options_;
   std::string player_dir_;
@@ -101,6 +113,9 @@ class SdlHost : public Host {
   bool window_shown_ = false;
   uint64_t mode_version_ = 0;  // the surface as the switch to graphics left it
   std::vector<uint32_t> frame_;
+  std::vector<uint8_t> text_frame_;  // the text screen as colour indices
+  bool presented_cursor_ = false;    // the text cursor's phase last presented
+  bool settings_line_skipped_ = false;
   bool graphics_ = false;
   bool closed_ = false;
   uint64_t presented_version_ = ~uint64_t{0};
@@ -121,6 +136,7 @@ class SdlHost : public Host {
   void RestAudioIfSilent();
 
   std::string printer_destination_;
+  int64_t last_print_us_ = -1;                         // when the last print job ended
   std::unique_ptr<printing::PrinterBackend> printer_;  // made at the first print
   printing::PrinterBackend& Printer();
 

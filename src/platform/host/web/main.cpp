@@ -8,5 +8,7 @@ int main() {
   // The page's data directory is preloaded here; the game reads its files from where it runs.
   if (::chdir("/data") != 0) return 1;
   zz::WebHost host;
-  return zz::RunGame(host);
+  const int status = zz::RunGame(host);
+  host.ShowEnd();
+  return status;
 }

@@ -49,6 +49,8 @@ EM_JS(void, zz_page_mode, (int graphics), { Module.zz.mode(graphics); });
 EM_JS(void, zz_page_cursor, (int shown), { Module.zz.cursor(shown); });
 EM_JS(int, zz_page_has_audio, (), { return Module.zz.hasAudio() ? 1 : 0; });
 EM_JS(void, zz_page_console, (const char* line), { console.log(UTF8ToString(line)); });
+EM_JS(void, zz_page_error, (const char* line), { console.error(UTF8ToString(line)); });
+EM_JS(void, zz_page_ended, (), { Module.zz.ended(); });
 EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, const char* mime), {
   Module.zz.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), UTF8ToString(mime));
 });
@@ -126,20 +128,36 @@ void WebHost::Pump() {
   PresentIfDue();
 }
 
+uint64_t WebHost::ShownVersion() const {
+  return graphics_ ? machine_->screen.version : machine_->screen.text_version;
+}
+
 void WebHost::PresentIfDue() {
-  if (!graphics_ || machine_ == nullptr) return;
+  if (machine_ == nullptr) return;
   const int64_t now = NowMicros();
   if (now - last_present_us_ < kFrameMicros) return;
   // The system pointer shows over the canvas only while the driver's counter says so.
-  const int want_cursor = machine_->mouse.counter == 0 ? 1 : 0;
+  const int want_cursor = !graphics_ || machine_->mouse.counter == 0 ? 1 : 0;
   if (want_cursor != cursor_shown_) {
     zz_page_cursor(want_cursor);
     cursor_shown_ = want_cursor;
   }
-  if (machine_->screen.version == presented_version_) return;
-  presented_version_ = machine_->screen.version;
+  if (ShownVersion() == presented_version_) return;
+  presented_version_ = ShownVersion();
   last_present_us_ = now;
   const Screen& screen = machine_->screen;
+  if (!graphics_) {
+    // The text screen on the canvas, its cursor showing.
+    text_frame_.resize(frame_.size());
+    DrawTextScreen(screen, true, text_frame_.data());
+    const uint32_t ink = 0xff000000u | ((kTextInkRgb & 0xff) << 16) | (kTextInkRgb & 0xff00) |
+                         ((kTextInkRgb >> 16) & 0xff);
+    for (size_t i = 0; i < frame_.size(); ++i) {
+      frame_[i] = text_frame_[i] == kTextInk ? ink : 0xff000000u;
+    }
+    zz_page_present(frame_.data());
+    return;
+  }
   uint32_t lookup[16];
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = EgaColourRgb(screen.palette[static_cast<size_t>(i)]);
@@ -151,9 +169,7 @@ void WebHost::PresentIfDue() {
 }
 
 int64_t WebHost::MicrosUntilPresent(int64_t cap) {
-  if (!graphics_ || machine_ == nullptr || machine_->screen.version == presented_version_) {
-    return cap;
-  }
+  if (machine_ == nullptr || ShownVersion() == presented_version_) return cap;
   return std::clamp<int64_t>(last_present_us_ + kFrameMicros - NowMicros(), 0, cap);
 }
 
@@ -202,7 +218,15 @@ void WebHost::ModeChanged(bool graphics) {
   cursor_shown_ = -1;
   presented_version_ = ~uint64_t{0};
   last_present_us_ = NowMicros() - kFrameMicros;
-  if (graphics) PresentIfDue();
+  PresentIfDue();
+}
+
+void WebHost::WriteErrorLine(const std::string& line) {
+  zz_page_error(line.c_str());
+}
+
+void WebHost::ShowEnd() {
+  zz_page_ended();
 }
 
 bool WebHost::NextMouseEvent(MouseEvent& event) {
@@ -232,7 +256,7 @@ void WebHost::WriteText(const std::string& text) {
 }
 
 bool WebHost::ReadTextLine(std::string&) {
-  // The page has no terminal to type on.
+  // Lines are typed on the canvas, key by key.
   return false;
 }
 

@@ -40,6 +40,10 @@ class WebHost : public Host {
   void WriteTextLine(const std::string& line) override;
   void WriteText(const std::string& text) override;
   bool ReadTextLine(std::string& line) override;
+  bool TypesOnTextScreen() override { return true; }
+  void WriteErrorLine(const std::string& line) override;
+  // The page has no settings file.
+  bool SettingsLineSkipped() override { return false; }
 
   int AudioRateHz() override { return kAudioRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
@@ -53,6 +57,10 @@ class WebHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
+  PrinterJobNote PrinterRefusal() override { return {}; }
+
+  // The game has ended: the page offers to play again.
+  void ShowEnd();
 
   // The page has no folder of the player's own pictures: only the shipped ones are listed.
   std::string PlayerDir() override { return ""; }
@@ -79,7 +87,10 @@ class WebHost : public Host {
   const Machine* machine_ = nullptr;
   double start_ms_ = 0.0;
   bool graphics_ = false;
-  std::vector<uint32_t> frame_;  // RGBA bytes, as the canvas takes them
+  std::vector<uint32_t> frame_;      // RGBA bytes, as the canvas takes them
+  std::vector<uint8_t> text_frame_;  // the text screen as colour indices
+  // The version of what the canvas shows now: the surface's or the text screen's.
+  uint64_t ShownVersion() const;
   uint64_t presented_version_ = ~uint64_t{0};
   int64_t last_present_us_ = -1000000;
   int64_t last_yield_us_ = 0;

@@ -136,12 +136,23 @@ Module.zz = (function () {
   };
 
   z.mode = function (graphics) {
-    // The text screen has no place on the page: it shows black, and its lines go to the console.
+    // The text screen starts black; the game draws its lines on the canvas as it writes them.
     if (!graphics) {
       z.context.fillStyle = '#000';
       z.context.fillRect(0, 0, kWidth, kHeight);
       z.cursor(1);
     }
+  };
+
+  // The game has ended, after its farewell: the page offers a new game, which reloads it.
+  z.ended = function () {
+    z.running = false;
+    if (z.audio) z.audio.context.close();
+    z.audio = null;
+    const again = document.getElementById('again');
+    if (!again) return;
+    again.hidden = false;
+    again.focus();
   };
 
   z.cursor = function (shown) {

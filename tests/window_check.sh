@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# The game's window off the path a tester walks, started for real under a virtual X display:
+# a settings file with a line the game cannot use (and one that is a pipe), a start without a
+# display, a start from a terminal with the speaker only (the text screen in the window, Enter
+# typed there), a printout file named relative to where the game was started, and a print server
+# that takes the connection and never answers. Screenshots of the window are left in SHOTS_DIR
+# (or $ZZ_WINDOW_SHOTS) when it is given. Exit status 77 when there is no virtual display to be
+# had.
+# Usage: tests/window_check.sh BIN_DIR [SHOTS_DIR]
+set -uo pipefail
+bin=$(cd "${1:?usage: window_check.sh BIN_DIR [SHOTS_DIR]}" && pwd)
+shots=${2:-${ZZ_WINDOW_SHOTS:-}}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xdotool xwd python3 script; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: the window was not tried"; exit 77; }
+done
+if [ -z "${ZZ_WINDOW_CHECK_INNER:-}" ]; then
+  ZZ_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+game_pid=
+listener_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# A fresh player: home, settings folder and a folder to start the game from.
+fresh() {
+  rm -rf "$work/home" "$work/start"
+  mkdir -p "$work/home/.config/zigzaggo" "$work/home/Pictures" "$work/start"
+}
+# Starts the game from the start folder (more words are its options); game_pid is its process.
+start() {
+  (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+    ZIGZAGGO_PRINTER="${printer:-}" SDL_AUDIODRIVER=dummy "$bin/zigzaggo" ${scale---window-scale 1} "$@" \
+    </dev/null >"$work/out" 2>"$work/err") &
+  game_pid=$!
+}
+# The game's window, once it is shown (waits up to 10 s); "" when none.
+window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Zig-Zaggo$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    kill -0 "$game_pid" 2>/dev/null || return
+    sleep 0.1
+  done
+}
+# A screenshot of the window as NAME.png; prints the colour (RRGGBB) at each window point given.
+shot() {
+  local id=$1 name=$2
+  shift 2
+  xwd -silent -id "$id" >"$work/$name.xwd" || return 1
+  python3 "$here/window_shot.py" "$work/$name.xwd" "$work/$name.png" "$@"
+  [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
+  return 0
+}
+stop() {
+  kill "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+[ -n "$shots" ] && mkdir -p "$shots"
+
+# --- A settings line the game cannot use, and settings that are no file at all ---
+# The middle of the picture area after the title: the alert's grey face, or white without one.
+for case in "bad line|sound loud\nSound Off\nfullscreen = no|aaaaaa|1" \
+    "good lines|Sound Off\nFULLSCREEN = no|ffffff|0" "a pipe||aaaaaa|1"; do
+  IFS='|' read -r name lines colour told <<<"$case"
+  fresh
+  if [ "$name" = "a pipe" ]; then
+    mkfifo "$work/home/.config/zigzaggo/zigzaggo.conf"
+  else
+    printf "$lines\n" >"$work/home/.config/zigzaggo/zigzaggo.conf"
+  fi
+  start
+  id=$(window)
+  if [ -z "$id" ]; then
+    fail "settings, $name: no window ($(head -c 300 "$work/err"))"
+    stop
+    continue
+  fi
+  sleep 1
+  xdotool key --window "$id" Return  # closes the title
+  sleep 1.5
+  seen=$(shot "$id" "settings-${name// /-}" 370,260)
+  [ "$seen" = "$colour" ] || fail "settings, $name: the middle of the screen is $seen, not $colour"
+  lines_told=$(grep -c "(skipped)" "$work/err")
+  [ "$lines_told" = "$told" ] || fail "settings, $name: $lines_told lines on standard error"
+  stop
+done
+
+# --- The first window fits the 1024 x 768 screen ---
+# By default the largest 4:3 size in about 80 % of it; a scale too large is brought down to 1.
+for case in "default||818x614|0" "too large|--window-scale 3|640x480|1"; do
+  IFS='|' read -r name option size told <<<"$case"
+  fresh
+  scale=$option start
+  unset scale
+  id=$(window)
+  if [ -z "$id" ]; then
+    fail "window size, $name: no window"
+  else
+    seen=$(xdotool getwindowgeometry "$id" | sed -n 's/ *Geometry: //p')
+    [ "$seen" = "$size" ] || fail "window size, $name: $seen, not $size"
+    lines_told=$(grep -c "too large for this screen" "$work/err")
+    [ "$lines_told" = "$told" ] || fail "window size, $name: $lines_told lines on standard error"
+  fi
+  stop
+done
+
+# --- No display: the message, and a status a launcher can tell from a success ---
+fresh
+(cd "$work/start" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" SDL_AUDIODRIVER=dummy \
+  "$bin/zigzaggo" </dev/null >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" != 0 ] || fail "no display: exit status 0"
+grep -q "Sorry, this program must be run in VGA mode." "$work/err" ||
+  fail "no display: no message ($(head -c 200 "$work/err"))"
+
+# --- Sound card settings the card refuses: the message in the window, then a failure status ---
+fresh
+(cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+  BLASTER="A220 I7 D9" SDL_AUDIODRIVER=dummy "$bin/zigzaggo" --window-scale 1 \
+  </dev/null >"$work/out" 2>"$work/err") &
+game_pid=$!
+id=$(window)
+if [ -z "$id" ]; then
+  fail "refused card settings: no window"
+else
+  sleep 1
+  # "Bad DMA Channel specified!" in white on black over the top left of the screen, where the
+  # panel is grey and black without it.
+  message=$(shot "$id" fatal-message count=ffffff@0,0,99,15)
+  [ "$(echo "$message" | head -n 1)" -gt 100 ] ||
+    fail "refused card settings: no message in the window ($message)"
+  wait "$game_pid"
+  status=$?
+  game_pid=
+  [ "$status" = 1 ] || fail "refused card settings: exit status $status"
+  grep -q "Bad DMA Channel specified!" "$work/err" ||
+    fail "refused card settings: nothing on standard error"
+fi
+
+# --- Started from a terminal with the speaker only: the text screen in the window ---
+fresh
+(cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+  SDL_AUDIODRIVER=dummy script -qfec "$bin/zigzaggo --window-scale 1 --sound speaker" \
+  "$work/terminal" </dev/null >/dev/null 2>&1) &
+game_pid=$!
+id=$(window)
+if [ -z "$id" ]; then
+  fail "terminal: the window did not open before Enter was typed in the terminal"
+else
+  sleep 1
+  # Six lines of light grey text on black: thousands of grey pixels, and black around them.
+  text=$(shot "$id" text-screen count=aaaaaa 320,300)
+  [ "$(echo "$text" | head -n 1)" -gt 3000 ] && [ "$(echo "$text" | tail -n 1)" = 000000 ] ||
+    fail "terminal: no text screen in the window ($text)"
+  grep -q "Press <Enter> to continue" "$work/terminal" ||
+    fail "terminal: the lines were not echoed on the terminal"
+  xdotool key --window "$id" Return
+  sleep 1.5
+  # The title window, over the main screen.
+  title=$(shot "$id" after-enter 20,300)
+  [ "$title" = aaaaaa ] || fail "terminal: Enter in the window did not go on ($title)"
+fi
+stop
+
+# --- A printout file named relative to where the game was started ---
+fresh
+printer=picture.prn start
+printer=
+id=$(window)
+if [ -n "$id" ]; then
+  sleep 1
+  xdotool key --window "$id" Return
+  sleep 1
+  xdotool mousemove --window "$id" 48 177 click 1  # the print button
+  for _ in $(seq 100); do [ -s "$work/start/picture.prn" ] && break; sleep 0.1; done
+  head -c 3 "$work/start/picture.prn" 2>/dev/null | od -An -tx1 | grep -q "1b 33 14" ||
+    fail "relative printout: nothing in the folder the game was started from"
+else
+  fail "relative printout: no window"
+fi
+stop
+
+# --- A print server that takes the connection and never answers ---
+fresh
+port_file="$work/port"
+python3 -c '
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$port_file" &
+listener_pid=$!
+for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+export CUPS_SERVER="127.0.0.1:$(cat "$port_file")"
+for way in waits esc; do
+  rm -f "$work/home/Pictures/"*
+  start
+  id=$(window)
+  [ -n "$id" ] || { fail "silent print server: no window"; stop; continue; }
+  sleep 1
+  xdotool key --window "$id" Return
+  sleep 1
+  began=$(date +%s.%N)
+  xdotool mousemove --window "$id" 48 177 click 1
+  if [ "$way" = esc ]; then
+    sleep 0.3
+    xdotool key --window "$id" Escape
+  fi
+  saved=
+  for _ in $(seq 200); do
+    saved=$(ls "$work/home/Pictures/" 2>/dev/null | head -n 1)
+    [ -n "$saved" ] && break
+    sleep 0.1
+  done
+  took=$(echo "$(date +%s.%N) - $began" | bc 2>/dev/null || echo 0)
+  if [ -z "$saved" ]; then
+    fail "silent print server ($way): no picture saved within 20 s"
+  else
+    echo "silent print server ($way): picture saved after ${took} s"
+    sleep 0.5
+    note=$(shot "$id" "silent-server-$way" 370,260)
+    [ "$note" = aaaaaa ] || fail "silent print server ($way): no note where the picture went"
+  fi
+  stop
+done
+unset CUPS_SERVER
+
+exit $failed
