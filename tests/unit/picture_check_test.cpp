@@ -335,8 +335,7 @@ TEST(PictureFromImage, ARingBecomesAPictureWithItsDotsRoundTheOutside) {
   std::string error;
   ASSERT_TRUE(WriteIndexedPng("blank.png", blank, error)) << error;
   EXPECT_EQ(Tool("picture-from-image blank.png blank none"), 1);
-  EXPECT_NE(testing::ReadTextFile("err.txt").find("blank.png has no black lines"),
-            std::string::npos)
+  EXPECT_NE(testing::ReadTextFile("err.txt").find("blank.png has no lines"), std::string::npos)
       << testing::ReadTextFile("err.txt");
   EXPECT_FALSE(fs::exists("none"));
 }

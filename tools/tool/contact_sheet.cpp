@@ -67,27 +67,9 @@ void Caption(IndexedImage& sheet, const std::string& text, int left, int top) {
 
 }  // namespace
 
-int ContactSheet(const Args& args) {
-  static const char kHelp[] =
-      "usage: zigzaggo-tool contact-sheet OUT.png [DIR]\n"
-      "Draws every picture STEM.DOT of DIR (default: the current directory), in name order,\n"
-      "as a PNG: its start screen with the dots and their number labels as the game draws\n"
-      "them, beside its finished image, two pictures a row, each under its name.\n";
-  if (WantsHelp(args, kHelp)) return 0;
-  for (const std::string& a : args) {
-    if (a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
-  }
-  if (args.empty() || args.size() > 2) return Refuse("contact-sheet needs OUT.png (see --help)");
-  const std::filesystem::path dir = args.size() == 2 ? args[1] : ".";
-  std::vector<std::string> stems;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".DOT") stems.push_back(entry.path().stem().string());
-  }
-  if (ec) return Fail("cannot read the directory " + dir.string());
-  if (stems.empty()) return Fail("no picture (STEM.DOT) in " + dir.string());
-  std::sort(stems.begin(), stems.end());
-
+bool WriteContactSheet(const std::string& dir_name, const std::vector<std::string>& stems,
+                       const std::string& out, std::string& error) {
+  const std::filesystem::path dir = dir_name;
   const int rows = (static_cast<int>(stems.size()) + kPerRow - 1) / kPerRow;
   IndexedImage sheet;
   sheet.width = kMargin + kPerRow * (kCellWidth + kMargin);
@@ -125,10 +107,33 @@ int ContactSheet(const Args& args) {
     CopyArea(m, sheet, left + kAreaWidth + kGap, top + kCaption);
     Caption(sheet, caption, left, top + 2);
   }
+  return WriteIndexedPng(out, sheet, error);
+}
+
+int ContactSheet(const Args& args) {
+  static const char kHelp[] =
+      "usage: zigzaggo-tool contact-sheet OUT.png [DIR]\n"
+      "Draws every picture STEM.DOT of DIR (default: the current directory), in name order,\n"
+      "as a PNG: its start screen with the dots and their number labels as the game draws\n"
+      "them, beside its finished image, two pictures a row, each under its name.\n";
+  if (WantsHelp(args, kHelp)) return 0;
+  for (const std::string& a : args) {
+    if (a.compare(0, 2, "--") == 0) return Refuse("unknown option " + a);
+  }
+  if (args.empty() || args.size() > 2) return Refuse("contact-sheet needs OUT.png (see --help)");
+  const std::filesystem::path dir = args.size() == 2 ? args[1] : ".";
+  std::vector<std::string> stems;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".DOT") stems.push_back(entry.path().stem().string());
+  }
+  if (ec) return Fail("cannot read the directory " + dir.string());
+  if (stems.empty()) return Fail("no picture (STEM.DOT) in " + dir.string());
+  std::sort(stems.begin(), stems.end());
+
   std::string error;
-  if (!WriteIndexedPng(args[0], sheet, error)) return Fail(error);
-  std::printf("%s: %zu pictures, %d x %d\n", args[0].c_str(), stems.size(), sheet.width,
-              sheet.height);
+  if (!WriteContactSheet(dir.string(), stems, args[0], error)) return Fail(error);
+  std::printf("%s: %zu pictures\n", args[0].c_str(), stems.size());
   return 0;
 }
 
