@@ -22,7 +22,8 @@ struct Rgba {
   double r = 1, g = 1, b = 1, a = 1;
 };
 constexpr Rgba kInk{0, 0, 0, 1};
-constexpr Rgba kClear{1, 1, 1, 0};
+// Transparent, as most paint programs store it: black with no cover.
+constexpr Rgba kClear{0, 0, 0, 0};
 
 using Vertex = std::pair<double, double>;
 
@@ -147,28 +148,32 @@ inline bool SavePng(const Canvas& canvas, const std::string& path) {
   return ok;
 }
 
-inline bool SaveJpeg(const Canvas& canvas, const std::string& path, int quality) {
-  std::vector<uint8_t> bytes;
-  SDL_Surface* s = SurfaceOf(canvas, bytes);
-  const bool ok = s != nullptr && IMG_SaveJPG(s, path.c_str(), quality) == 0;
-  SDL_FreeSurface(s);
-  return ok;
-}
-
-// A BMP of 24 bits: no alpha, the canvas put on white.
-inline bool SaveBmp(const Canvas& canvas, const std::string& path) {
+// The canvas put on white, as 24-bit pixels: what a program saves in a file without alpha.
+inline SDL_Surface* OnWhite(const Canvas& canvas) {
   std::vector<uint8_t> bytes;
   SDL_Surface* s = SurfaceOf(canvas, bytes);
   SDL_Surface* rgb =
       SDL_CreateRGBSurfaceWithFormat(0, canvas.width(), canvas.height(), 24, SDL_PIXELFORMAT_BGR24);
-  bool ok = s != nullptr && rgb != nullptr;
-  if (ok) {
+  if (s != nullptr && rgb != nullptr) {
     SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 255, 255, 255));
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    ok = SDL_BlitSurface(s, nullptr, rgb, nullptr) == 0 && SDL_SaveBMP(rgb, path.c_str()) == 0;
+    SDL_BlitSurface(s, nullptr, rgb, nullptr);
   }
-  SDL_FreeSurface(rgb);
   SDL_FreeSurface(s);
+  return rgb;
+}
+
+inline bool SaveJpeg(const Canvas& canvas, const std::string& path, int quality) {
+  SDL_Surface* rgb = OnWhite(canvas);
+  const bool ok = rgb != nullptr && IMG_SaveJPG(rgb, path.c_str(), quality) == 0;
+  SDL_FreeSurface(rgb);
+  return ok;
+}
+
+inline bool SaveBmp(const Canvas& canvas, const std::string& path) {
+  SDL_Surface* rgb = OnWhite(canvas);
+  const bool ok = rgb != nullptr && SDL_SaveBMP(rgb, path.c_str()) == 0;
+  SDL_FreeSurface(rgb);
   return ok;
 }
 
@@ -286,12 +291,16 @@ inline std::string CatSvg() {
          "</svg>\n";
 }
 
-// A fish (its tail makes a notch) drawn with a felt pen on grey paper, photographed: light
-// falling off from one corner, grain, JPEG blocks, and the page turned by 3 degrees; 1400 x 1000.
+// A fish (its tail makes a notch) drawn with a felt pen on grey paper, photographed: a soft
+// shadow across the lower right (the paper from light grey to darker than mid grey), grain,
+// JPEG blocks, and the page turned by 3 degrees; 1400 x 1000.
 inline Canvas FishPhoto() {
   Canvas drawing(1400, 1000, kClear);
-  std::vector<Vertex> body = EllipseOutline(640, 500, 420, 250, 120);
-  drawing.Stroke(body, true, 9, kInk);
+  // The body, where the pen skipped: a gap of about 12 pixels at the bottom.
+  const std::vector<Vertex> round = EllipseOutline(640, 500, 420, 250, 240);
+  std::vector<Vertex> body;
+  for (size_t k = 63; k <= 60 + round.size(); ++k) body.push_back(round[k % round.size()]);
+  drawing.Stroke(body, false, 9, kInk);
   drawing.Stroke({{1040, 460}, {1290, 250}, {1250, 500}, {1290, 760}, {1040, 560}}, false, 9,
                  kInk);                                                  // the tail
   drawing.Stroke(EllipseOutline(420, 440, 36, 36), true, 8, kInk);       // the eye
@@ -305,7 +314,8 @@ inline Canvas FishPhoto() {
     const double dx = x - 700, dy = y - 500;
     const int sx = static_cast<int>(std::lround(700 + dx * std::cos(turn) + dy * std::sin(turn)));
     const int sy = static_cast<int>(std::lround(500 - dx * std::sin(turn) + dy * std::cos(turn)));
-    const double light = 0.86 - 0.3 * std::hypot(x, y) / std::hypot(1400, 1000);
+    const double t = std::clamp((x + y - 1000) / 700.0, 0.0, 1.0);
+    const double light = 0.9 - 0.48 * t * t * (3 - 2 * t);
     double ink = 0;
     if (sx >= 0 && sy >= 0 && sx < 1400 && sy < 1000) ink = drawing.at(sx, sy).a;
     const double v = light * (1 - 0.8 * ink) + grain(random);

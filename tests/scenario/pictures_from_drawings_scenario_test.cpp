@@ -137,6 +137,25 @@ void PlayAndColourIn(const fs::path& dir, const std::string& stem) {
   EXPECT_EQ(off, 0) << "pixels coloured outside the dot path";
 }
 
+// How much of the finished image, above the palette, is black.
+double BlackShare(const fs::path& finished) {
+  const std::vector<uint8_t> packed = ReadBytes(finished);
+  MemoryInput in(packed);
+  MemoryOutput pcx;
+  if (DecompressContainer(in, pcx, 1 << 20) != kContainerOk) return 1;
+  HeadlessHost host;
+  Machine m(host);
+  SetGraphicsMode(m);
+  FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 15);
+  MemoryInput image(pcx.bytes);
+  DrawPcx(m, image, 0, 13);
+  int black = 0;
+  for (int y = 0; y < 368; ++y) {
+    for (int x = 104; x < kScreenWidth; ++x) black += ReadPixel(m, x, y) == 0;
+  }
+  return black / (536.0 * 368.0);
+}
+
 struct Drawing {
   const char* what;
   const char* file;
@@ -182,10 +201,14 @@ TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
     SCOPED_TRACE(d.what);
     testing::ScratchDir dir;
     ASSERT_TRUE(d.save(d.file));
-    ASSERT_EQ(Tool(std::string("picture-from-image ") + d.file + " MINE out " + d.options), 0)
-        << testing::ReadTextFile("err.txt");
+    if (Tool(std::string("picture-from-image ") + d.file + " MINE out " + d.options) != 0) {
+      ADD_FAILURE() << testing::ReadTextFile("err.txt");
+      continue;
+    }
     EXPECT_EQ(testing::ReadTextFile("err.txt"), "");
     EXPECT_EQ(Tool("check-picture out/MINE"), 0) << testing::ReadTextFile("err.txt");
+    // Black lines on white: the paper, whatever its shade, stays white.
+    EXPECT_LT(BlackShare("out/MINE.2"), 0.2);
     const std::vector<Dot> dots = DotsOf("out/MINE.DOT");
     if (std::string(d.options).find("--dots") == std::string::npos) {
       EXPECT_GE(dots.size(), 10u);
