@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "files/pcx.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/png.h"
 #include "play/picture_file.h"
 #include "scenario/dot_path.h"
 #include "scenario/drawing_fixtures.h"
@@ -252,6 +254,31 @@ TEST(PicturesFromDrawings, TheDotsFollowTheOutlineIntoItsNotches) {
   EXPECT_NE(said.find(" dots to be followed within 4 pixels: use --dots "), std::string::npos)
       << said;
   EXPECT_FALSE(fs::exists("few"));
+}
+
+TEST(PicturesFromDrawings, APreviewShowsTheStartScreenWithItsDotsBesideTheFinishedImage) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(testing::SavePng(testing::HouseDrawing(), "house.png"));
+  ASSERT_EQ(Tool("picture-from-image house.png HOUSE out --preview preview.png"), 0)
+      << testing::ReadTextFile("err.txt");
+  IndexedImage sheet;
+  std::string error;
+  std::array<uint32_t, 16> palette{};
+  ASSERT_TRUE(ReadIndexedPng("preview.png", palette, sheet, error)) << error;
+  // One picture: 540 + 8 + 540 wide under a 20-row caption, 16 round it.
+  ASSERT_EQ(sheet.width, 16 + 1088 + 16);
+  ASSERT_EQ(sheet.height, 16 + 20 + 368 + 16);
+  auto at = [&](int x, int y) { return sheet.pixels[static_cast<size_t>(y * sheet.width + x)]; };
+  const int left = 16, right = 16 + 548, top = 16 + 20;
+  const std::vector<Dot> dots = DotsOf("out/HOUSE.DOT");
+  ASSERT_FALSE(dots.empty());
+  for (const Dot& d : dots) {
+    EXPECT_EQ(at(left + d.x - 100, top + d.y), 12)
+        << "the disc of the dot at " << d.x << "," << d.y;
+    EXPECT_EQ(at(right + d.x - 100, top + d.y), 0) << "the line under " << d.x << "," << d.y;
+  }
+  EXPECT_EQ(at(left + 300, top + 20), 11) << "the sky of the start image";
+  EXPECT_EQ(at(right + 300, top + 20), 15) << "the paper of the finished image";
 }
 
 TEST(PicturesFromDrawings, ADrawingWithNoClosedPartIsRefused) {

@@ -70,9 +70,11 @@ void Caption(IndexedImage& sheet, const std::string& text, int left, int top) {
 bool WriteContactSheet(const std::string& dir_name, const std::vector<std::string>& stems,
                        const std::string& out, std::string& error) {
   const std::filesystem::path dir = dir_name;
-  const int rows = (static_cast<int>(stems.size()) + kPerRow - 1) / kPerRow;
+  // Two pictures a row; a picture on its own (a preview) is as wide as itself.
+  const int per_row = std::min(kPerRow, std::max(1, static_cast<int>(stems.size())));
+  const int rows = (static_cast<int>(stems.size()) + per_row - 1) / per_row;
   IndexedImage sheet;
-  sheet.width = kMargin + kPerRow * (kCellWidth + kMargin);
+  sheet.width = kMargin + per_row * (kCellWidth + kMargin);
   sheet.height = kMargin + rows * (kCellHeight + kMargin);
   sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), kSheetColour);
   for (size_t i = 0; i < sheet.palette.size(); ++i)
@@ -85,8 +87,8 @@ bool WriteContactSheet(const std::string& dir_name, const std::vector<std::strin
   FillSpriteBank(sprites);
   for (size_t k = 0; k < stems.size(); ++k) {
     const std::string& stem = stems[k];
-    const int left = kMargin + static_cast<int>(k % kPerRow) * (kCellWidth + kMargin);
-    const int top = kMargin + static_cast<int>(k / kPerRow) * (kCellHeight + kMargin);
+    const int left = kMargin + static_cast<int>(k) % per_row * (kCellWidth + kMargin);
+    const int top = kMargin + static_cast<int>(k) / per_row * (kCellHeight + kMargin);
     Bytes dot_bytes;
     ReadFileBytes((dir / (stem + ".DOT")).string(), dot_bytes);
     const std::vector<Dot> dots = ReadPictureDots(dot_bytes);

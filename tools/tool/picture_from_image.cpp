@@ -330,31 +330,42 @@ std::vector<Point> OuterContour(const Mask& shape) {
   }
   std::vector<Point> contour;
   if (first_x < 0) return contour;
-  const int ring[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  int cx = first_x, cy = first_y;
-  int from = 0;  // the direction of the backtrack pixel, outside the shape
-  const size_t most = 8 * shape.size();
-  do {
-    contour.emplace_back(cx, cy);
-    int k = 0;
-    for (; k < 8; ++k) {
+  static const int ring[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+                                 {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
+  // One step round: the next pixel of the shape clockwise from the backtrack `from`, the
+  // direction of the last free neighbour seen, outside the shape.
+  auto step = [&](int& cx, int& cy, int& from) {
+    for (int k = 0; k < 8; ++k) {
       const int d = (from + 1 + k) % 8;
-      if (solid(cx + ring[d][0], cy + ring[d][1])) {
-        const int prev = (from + k) % 8;  // the last free neighbour seen
-        const int nx = cx + ring[d][0];
-        const int ny = cy + ring[d][1];
-        const int bx = cx + ring[prev][0] - nx;
-        const int by = cy + ring[prev][1] - ny;
-        for (int r = 0; r < 8; ++r) {
-          if (ring[r][0] == bx && ring[r][1] == by) from = r;
-        }
-        cx = nx;
-        cy = ny;
-        break;
+      if (!solid(cx + ring[d][0], cy + ring[d][1])) continue;
+      const int prev = (from + k) % 8;
+      const int nx = cx + ring[d][0];
+      const int ny = cy + ring[d][1];
+      const int bx = cx + ring[prev][0] - nx;
+      const int by = cy + ring[prev][1] - ny;
+      for (int r = 0; r < 8; ++r) {
+        if (ring[r][0] == bx && ring[r][1] == by) from = r;
       }
+      cx = nx;
+      cy = ny;
+      return true;
     }
-    if (k == 8) break;  // a shape of one pixel
-  } while ((cx != first_x || cy != first_y) && contour.size() < most);
+    return false;  // a shape of one pixel
+  };
+  int cx = first_x, cy = first_y;
+  int from = 0;  // the west of the topmost pixel is outside
+  const size_t most = 8 * shape.size();
+  while (contour.size() < most) {
+    contour.emplace_back(cx, cy);
+    if (!step(cx, cy, from)) break;
+    // Back at the first pixel, it is the end only when the next step repeats the first one:
+    // the outline may pass through a pixel where two parts of the shape touch twice.
+    if (cx == first_x && cy == first_y) {
+      int x = cx, y = cy, f = from;
+      step(x, y, f);
+      if (contour.size() > 1 && Point(x, y) == contour[1]) break;
+    }
+  }
   return contour;
 }
 
@@ -485,8 +496,9 @@ bool AddDots(const DotPath& path, std::vector<size_t>& dots, size_t count) {
       if (span < 2 * kLeastDotGap) break;
       const size_t a = dots[i];
       const size_t b = a + span;
+      // Where the outline strays clearly, there; else in the middle.
       size_t far = a + span / 2;
-      double most = 1.0;
+      double most = kFollow / 2;
       for (size_t k = a + kLeastDotGap; k + kLeastDotGap < b; ++k) {
         const double s = std::fabs(Inside(path.At(a), path.At(b), path.At(k)));
         if (s > most) most = s, far = k;
