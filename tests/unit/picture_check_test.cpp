@@ -245,10 +245,13 @@ TEST(PictureCheck, TheWorkedExampleOfTheGuideIsFitToShip) {
   const size_t end = text.find("```\n", begin + 4);
   ASSERT_NE(end, std::string::npos);
   testing::ScratchDir dir;
-  testing::WriteTextFile("balloon.txt", text.substr(begin + 4, end - begin - 4));
-  ASSERT_EQ(Tool("picture balloon.txt mypics"), 0) << testing::ReadTextFile("err.txt");
+  testing::WriteTextFile("hotair.txt", text.substr(begin + 4, end - begin - 4));
+  ASSERT_EQ(Tool("picture hotair.txt mypics"), 0) << testing::ReadTextFile("err.txt");
   EXPECT_EQ(testing::ReadTextFile("err.txt"), "");
-  EXPECT_EQ(Tool("check-picture mypics/BALLOON"), 0) << testing::ReadTextFile("err.txt");
+  EXPECT_EQ(Tool("check-picture mypics/HOTAIR"), 0) << testing::ReadTextFile("err.txt");
+  // A name of its own, beside the shipped pictures.
+  EXPECT_FALSE(fs::exists(fs::path(ZZ_GAME_DATA_DIR) / "HOTAIR.DOT"));
+  EXPECT_TRUE(fs::exists(fs::path(ZZ_GAME_DATA_DIR) / "BALLOON.DOT"));
 }
 
 TEST(PictureCheck, AGapInABuiltOutlineIsFaultedAndACurveClosingItIsFit) {
