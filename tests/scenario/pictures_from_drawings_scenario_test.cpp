@@ -251,9 +251,15 @@ TEST(PicturesFromDrawings, TheDotsFollowTheOutlineIntoItsNotches) {
   EXPECT_EQ(Tool("picture-from-image crown.png CROWN few --dots 8"), 1);
   const std::string said = testing::ReadTextFile("err.txt");
   EXPECT_NE(said.find("zigzaggo-tool: crown.png: the outline needs "), std::string::npos) << said;
-  EXPECT_NE(said.find(" dots to be followed within 4 pixels: use --dots "), std::string::npos)
-      << said;
+  const std::string use = " dots to be followed within 4 pixels: use --dots ";
+  const size_t at = said.find(use);
+  ASSERT_NE(at, std::string::npos) << said;
   EXPECT_FALSE(fs::exists("few"));
+  // The count it names does.
+  const std::string named = said.substr(at + use.size(), said.find('\n', at) - at - use.size());
+  EXPECT_GT(std::stoi(named), 8);
+  EXPECT_EQ(Tool("picture-from-image crown.png CROWN enough --dots " + named), 0)
+      << testing::ReadTextFile("err.txt");
 }
 
 TEST(PicturesFromDrawings, APreviewShowsTheStartScreenWithItsDotsBesideTheFinishedImage) {
