@@ -324,20 +324,18 @@ inline Canvas FishPhoto() {
   return photo;
 }
 
-// Flat-coloured clip art, no black lines: a red apple with a lighter shine, a brown stem and a
-// green leaf, on white.
-inline Canvas AppleClipArt() {
-  Canvas c(500, 500, {1, 1, 1, 1});
-  c.Fill({{236, 130}, {256, 130}, {262, 60}, {244, 58}}, {0.45, 0.25, 0.1, 1});  // the stem
-  c.Fill(EllipseOutline(310, 90, 60, 25), {0.2, 0.65, 0.2, 1});                  // the leaf
-  std::vector<Vertex> apple;
-  for (int k = 0; k < 120; ++k) {
-    const double a = 2 * 3.14159265358979 * k / 120;
-    const double dent = 1 - 0.18 * std::pow(std::max(0.0, -std::sin(a)), 8);
-    apple.emplace_back(250 + 190 * std::cos(a) * dent, 300 + 175 * std::sin(a) * dent);
-  }
-  c.Fill(apple, {0.85, 0.1, 0.1, 1});
-  c.Fill(EllipseOutline(170, 240, 30, 50), {1, 0.6, 0.6, 1});  // the shine
+// Flat-coloured clip art, no black lines, light colours that no threshold would take for
+// lines: a yellow duck with an orange wing and beak and a black eye, on white.
+inline Canvas DuckClipArt() {
+  const Rgba yellow{1, 0.85, 0.2, 1};
+  const Rgba orange{0.95, 0.6, 0.1, 1};
+  Canvas c(600, 450, {1, 1, 1, 1});
+  c.Fill({{120, 260}, {60, 170}, {170, 230}}, yellow);     // the tail
+  c.Fill(EllipseOutline(290, 300, 200, 115), yellow);      // the body
+  c.Fill(EllipseOutline(430, 150, 80, 80), yellow);        // the head
+  c.Fill({{495, 135}, {580, 160}, {495, 185}}, orange);    // the beak
+  c.Fill(EllipseOutline(260, 290, 110, 55), orange);       // the wing
+  c.Fill(EllipseOutline(450, 128, 11, 11), {0, 0, 0, 1});  // the eye
   return c;
 }
 

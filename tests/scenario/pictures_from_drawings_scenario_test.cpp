@@ -163,6 +163,8 @@ struct Drawing {
   const char* file;
   std::function<bool(const std::string&)> save;
   const char* options;  // more words for picture-from-image
+  // Where the subject lies on the screen, when the drawing has more than one part: x1 y1 x2 y2.
+  std::vector<int> subject = {};
 };
 
 bool SaveText(const std::string& path, const std::string& text) {
@@ -186,13 +188,19 @@ const Drawing kDrawings[] = {
     {"an SVG", "cat.svg", [](const std::string& f) { return SaveText(f, testing::CatSvg()); }, ""},
     {"a photo of a drawing on grey paper, unevenly lit, grainy and turned", "fish.jpg",
      [](const std::string& f) { return testing::SaveJpeg(testing::FishPhoto(), f, 60); }, ""},
-    {"flat-coloured clip art", "apple.png",
-     [](const std::string& f) { return testing::SavePng(testing::AppleClipArt(), f); }, ""},
-    {"a scene: its largest closed part", "farm.png",
-     [](const std::string& f) { return testing::SavePng(testing::FarmScene(), f); }, ""},
-    {"a scene: the part round --subject", "farm.png",
+    {"flat-coloured clip art", "duck.png",
+     [](const std::string& f) { return testing::SavePng(testing::DuckClipArt(), f); }, ""},
+    // The scene, 800 x 500, is scaled by 0.63 and drawn from (120, 26) on the screen.
+    {"a scene: its largest closed part, the barn",
+     "farm.png",
      [](const std::string& f) { return testing::SavePng(testing::FarmScene(), f); },
-     "--subject 660,100"},
+     "",
+     {246, 120, 410, 316}},
+    {"a scene: the part round --subject, the sun and its rays",
+     "farm.png",
+     [](const std::string& f) { return testing::SavePng(testing::FarmScene(), f); },
+     "--subject 660,100",
+     {479, 32, 592, 146}},
     {"exactly the dots asked for", "crown.png",
      [](const std::string& f) { return testing::SavePng(testing::CrownDrawing(), f); },
      "--dots 40"},
@@ -212,6 +220,12 @@ TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
     // Black lines on white: the paper, whatever its shade, stays white.
     EXPECT_LT(BlackShare("out/MINE.2"), 0.2);
     const std::vector<Dot> dots = DotsOf("out/MINE.DOT");
+    for (const Dot& dot : dots) {
+      if (d.subject.empty()) break;
+      EXPECT_TRUE(dot.x >= d.subject[0] - 4 && dot.y >= d.subject[1] - 4 &&
+                  dot.x <= d.subject[2] + 4 && dot.y <= d.subject[3] + 4)
+          << "a dot off the subject, at " << dot.x << "," << dot.y;
+    }
     if (std::string(d.options).find("--dots") == std::string::npos) {
       EXPECT_GE(dots.size(), 10u);
       EXPECT_LE(dots.size(), 26u) << "so that letters can be chosen";
