@@ -292,8 +292,8 @@ inline std::string CatSvg() {
 }
 
 // A fish (its tail makes a notch) drawn with a felt pen on grey paper, photographed: a soft
-// shadow across the lower right (the paper from light grey to darker than mid grey), grain,
-// JPEG blocks, and the page turned by 3 degrees; 1400 x 1000.
+// shadow across the lower right (the paper from light grey to darker than mid grey), dust,
+// grain, JPEG blocks, and the page turned by 3 degrees; 1400 x 1000.
 inline Canvas FishPhoto() {
   Canvas drawing(1400, 1000, kClear);
   // The body, where the pen skipped: a gap of about 12 pixels at the bottom.
@@ -305,8 +305,14 @@ inline Canvas FishPhoto() {
                  kInk);                                                  // the tail
   drawing.Stroke(EllipseOutline(420, 440, 36, 36), true, 8, kInk);       // the eye
   drawing.Stroke({{620, 300}, {700, 500}, {620, 700}}, false, 8, kInk);  // the gill
-  Canvas photo(1400, 1000, {1, 1, 1, 1});
+  // Dust on the page: specks up to 5 pixels across.
   std::mt19937 random(7);
+  std::uniform_real_distribution<double> anywhere(0, 1);
+  for (int k = 0; k < 300; ++k) {
+    const double x = 20 + 1360 * anywhere(random), y = 20 + 960 * anywhere(random);
+    drawing.Stroke({{x, y}, {x + 1, y}}, false, 1 + 3 * anywhere(random), kInk);
+  }
+  Canvas photo(1400, 1000, {1, 1, 1, 1});
   std::normal_distribution<double> grain(0, 0.035);
   const double turn = 3 * 3.14159265358979 / 180;
   photo.Each([&](int x, int y, Rgba& p) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,51 @@ void PlayAndColourIn(const fs::path& dir, const std::string& stem) {
   EXPECT_EQ(off, 0) << "pixels coloured outside the dot path";
 }
 
+// The finished image above the palette as the game draws it, one colour a pixel, 536 a row.
+std::vector<int> FinishedPixels(const fs::path& finished) {
+  const std::vector<uint8_t> packed = ReadBytes(finished);
+  MemoryInput in(packed);
+  MemoryOutput pcx;
+  if (DecompressContainer(in, pcx, 1 << 20) != kContainerOk) return {};
+  HeadlessHost host;
+  Machine m(host);
+  SetGraphicsMode(m);
+  FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 15);
+  MemoryInput image(pcx.bytes);
+  DrawPcx(m, image, 0, 13);
+  std::vector<int> pixels;
+  for (int y = 0; y < 368; ++y) {
+    for (int x = 104; x < kScreenWidth; ++x) pixels.push_back(ReadPixel(m, x, y));
+  }
+  return pixels;
+}
+
+// The size of the smallest piece of black (8-connected) in the finished image.
+size_t SmallestBlackPiece(const fs::path& finished) {
+  const std::vector<int> pixels = FinishedPixels(finished);
+  std::vector<uint8_t> seen(pixels.size(), 0);
+  size_t smallest = pixels.size();
+  for (size_t start = 0; start < pixels.size(); ++start) {
+    if (seen[start] || pixels[start] != 0) continue;
+    std::vector<size_t> piece{start};
+    seen[start] = 1;
+    for (size_t k = 0; k < piece.size(); ++k) {
+      const int x = static_cast<int>(piece[k] % 536), y = static_cast<int>(piece[k] / 536);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || y + dy < 0 || x + dx >= 536 || y + dy >= 368) continue;
+          const size_t n = static_cast<size_t>((y + dy) * 536 + x + dx);
+          if (seen[n] || pixels[n] != 0) continue;
+          seen[n] = 1;
+          piece.push_back(n);
+        }
+      }
+    }
+    smallest = std::min(smallest, piece.size());
+  }
+  return smallest;
+}
+
 // How much of the finished image, above the palette, is black.
 double BlackShare(const fs::path& finished) {
   const std::vector<uint8_t> packed = ReadBytes(finished);
@@ -219,6 +265,7 @@ TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
     EXPECT_EQ(Tool("check-picture out/MINE"), 0) << testing::ReadTextFile("err.txt");
     // Black lines on white: the paper, whatever its shade, stays white.
     EXPECT_LT(BlackShare("out/MINE.2"), 0.2);
+    EXPECT_GE(SmallestBlackPiece("out/MINE.2"), 40u) << "specks in the finished image";
     const std::vector<Dot> dots = DotsOf("out/MINE.DOT");
     for (const Dot& dot : dots) {
       if (d.subject.empty()) break;

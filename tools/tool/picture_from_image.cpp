@@ -83,8 +83,9 @@ Mask InkOf(const RgbImage& d, bool colour_art) {
   std::vector<int> grey(d.rgb.size());
   for (size_t k = 0; k < d.rgb.size(); ++k) grey[k] = Grey(d.rgb[k]);
   if (colour_art) {
-    // Dark pixels, and every pixel whose colour differs clearly from its right or lower
-    // neighbour: the border between two regions.
+    // Dark pixels, and every pixel whose neighbours on either side (left and right, or above
+    // and below) differ clearly in colour: the border between two regions, even where it is
+    // smoothed over two pixels.
     auto differ = [](uint32_t a, uint32_t b) {
       int sum = 0;
       for (int shift = 0; shift <= 16; shift += 8)
@@ -95,8 +96,10 @@ Mask InkOf(const RgbImage& d, bool colour_art) {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const size_t k = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
-        if (grey[k] < 70 || (x + 1 < w && differ(d.rgb[k], d.rgb[k + 1])) ||
-            (y + 1 < h && differ(d.rgb[k], d.rgb[k + static_cast<size_t>(w)])))
+        const size_t left = k - (x > 0 ? 1 : 0), right = k + (x + 1 < w ? 1 : 0);
+        const size_t up = k - (y > 0 ? static_cast<size_t>(w) : 0);
+        const size_t down = k + (y + 1 < h ? static_cast<size_t>(w) : 0);
+        if (grey[k] < 70 || differ(d.rgb[left], d.rgb[right]) || differ(d.rgb[up], d.rgb[down]))
           ink[k] = 1;
       }
     }
@@ -693,13 +696,14 @@ int PictureFromImage(const Args& args) {
   if (!ReadDrawing(name, drawing, message)) return Fail("cannot read " + name + ": " + message);
   const Placement place = PlacementOf(drawing.width, drawing.height);
   Mask ink = InkOf(drawing, IsColourArt(drawing));
-  // Specks smaller than about 2 x 2 pixels of the finished image.
+  // Specks smaller than about 3 x 3 pixels of the finished image.
   const double per_pixel = 1.0 / place.scale;
   DropSpecks(ink, drawing.width, drawing.height,
-             static_cast<size_t>(std::max(3.0, 4 * per_pixel * per_pixel)),
+             static_cast<size_t>(std::max(3.0, 9 * per_pixel * per_pixel)),
              static_cast<int>(std::max(3.0, 3 * per_pixel)));
   Mask line = Scaled(ink, drawing.width, drawing.height, place);
-  DropSpecks(line, W, H, 3, 3);
+  // What is left of the smaller ones after scaling, and the grain of a photo: under 10 pixels.
+  DropSpecks(line, W, H, 10, 5);
   // Thickened by two pixels all round and thinned by one: lines a pixel wide become three, and
   // gaps of up to four pixels close.
   line = Shrunk(Grown(line, 2), 1);
