@@ -65,6 +65,38 @@ int Grey(uint32_t rgb) {
       (299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF) + 500) / 1000);
 }
 
+// A photo of many millions of pixels is first made smaller, to at most kLargestSide a side, each
+// pixel the mean of a square of the photo: four times the picture area is plenty to find its
+// lines, and the work stays small.
+constexpr int kLargestSide = 2048;
+
+RgbImage Reduced(const RgbImage& d) {
+  const int f = (std::max(d.width, d.height) + kLargestSide - 1) / kLargestSide;
+  if (f <= 1) return d;
+  RgbImage out;
+  out.width = std::max(1, d.width / f);
+  out.height = std::max(1, d.height / f);
+  out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      uint32_t sum[3] = {0, 0, 0};
+      for (int sy = y * f; sy < (y + 1) * f; ++sy) {
+        for (int sx = x * f; sx < (x + 1) * f; ++sx) {
+          const uint32_t rgb = d.rgb[static_cast<size_t>(sy) * static_cast<size_t>(d.width) +
+                                     static_cast<size_t>(sx)];
+          sum[0] += (rgb >> 16) & 0xFF;
+          sum[1] += (rgb >> 8) & 0xFF;
+          sum[2] += rgb & 0xFF;
+        }
+      }
+      const uint32_t n = static_cast<uint32_t>(f * f);
+      out.rgb[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+          (sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n;
+    }
+  }
+  return out;
+}
+
 // Clip art: much of the picture is strongly coloured.
 bool IsColourArt(const RgbImage& d) {
   size_t coloured = 0;
@@ -692,8 +724,13 @@ int PictureFromImage(const Args& args) {
   const std::string out_dir = words.size() == 3 ? words[2] : ".";
   const std::string& name = words[0];
 
-  RgbImage drawing;
-  if (!ReadDrawing(name, drawing, message)) return Fail("cannot read " + name + ": " + message);
+  RgbImage read;
+  if (!ReadDrawing(name, read, message)) return Fail("cannot read " + name + ": " + message);
+  // --subject is given in the drawing's own pixels.
+  const double read_width = read.width;
+  const RgbImage drawing = Reduced(read);
+  const double subject_scale = drawing.width / read_width;
+  read = RgbImage{};
   const Placement place = PlacementOf(drawing.width, drawing.height);
   Mask ink = InkOf(drawing, IsColourArt(drawing));
   // Specks smaller than about 3 x 3 pixels of the finished image.
@@ -714,8 +751,9 @@ int PictureFromImage(const Args& args) {
 
   size_t chosen = 0;
   if (subject_given) {
-    const int ix = place.ox + static_cast<int>(std::lround(subject_x * place.scale));
-    const int iy = place.oy + static_cast<int>(std::lround(subject_y * place.scale));
+    const double scale = place.scale * subject_scale;
+    const int ix = place.ox + static_cast<int>(std::lround(subject_x * scale));
+    const int iy = place.oy + static_cast<int>(std::lround(subject_y * scale));
     int found = -1;
     for (int r = 0; r <= 8 && found < 0; ++r) {
       for (int dy = -r; dy <= r && found < 0; ++dy) {
