@@ -4,10 +4,11 @@
 # Usage: scripts/setup.sh [--test]
 set -euo pipefail
 
-# Building and playing.
+# Building and playing; SDL2_image lets zigzaggo-tool read the drawings pictures are made from.
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux
+  libsdl2-image-dev
 )
 
 # Tests, benchmarks, fuzzing and the checks of the installed game and its package; a print

@@ -15,6 +15,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "play/picture_file.h"
+#include "scenario/dot_path.h"
 #include "scenario/play_run.h"
 #include "ui/widgets.h"
 
@@ -23,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::At;
+using testing::DistanceToPath;
 using testing::GameRun;
+using testing::InsidePath;
 using testing::Pixels;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -38,31 +41,6 @@ std::vector<std::string> ShippedStems() {
   }
   std::sort(stems.begin(), stems.end());
   return stems;
-}
-
-bool InsidePath(const std::vector<Dot>& dots, int x, int y) {
-  bool inside = false;
-  for (size_t i = 0, j = dots.size() - 1; i < dots.size(); j = i++) {
-    const Dot& a = dots[i];
-    const Dot& b = dots[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / double(b.y - a.y) + a.x) {
-      inside = !inside;
-    }
-  }
-  return inside;
-}
-
-double DistanceToPath(const std::vector<Dot>& dots, int x, int y) {
-  double best = 1e9;
-  for (size_t i = 0; i < dots.size(); ++i) {
-    const Dot& a = dots[i];
-    const Dot& b = dots[(i + 1) % dots.size()];
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-    best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
-  }
-  return best;
 }
 
 struct Reach {

@@ -198,6 +198,17 @@ TEST(PictureCheck, EachFaultIsNamedOnALineOfItsOwn) {
        "BOX.2: 536 x 300: the finished image is 536 wide and at least 368 rows"},
       {"grey in the finished image", [](Picture& p) { Paint(p.finished, 250, 150, 260, 160, 7); },
        "BOX.2: colour 7 at (250, 150): the finished image is black (0) outlines on white (15)"},
+      {"a finished image all black (a transparent drawing read as black)",
+       [](Picture& p) { p.finished = testing::PlainImage(0); },
+       "BOX.2: 100% of the finished image is black: it is black lines on white, with room to "
+       "colour in"},
+      {"a finished image with nothing closed in",
+       [](Picture& p) { p.finished = testing::PlainImage(15); },
+       "BOX.2: nothing to colour in: every white part reaches the picture area's edge; close the "
+       "subject's outline"},
+      {"a dot off the drawing", [](Picture& p) { p.dots[1].x = kBoxRight + 12; },
+       "BOX.DOT: dot 2 at (412, 100) is not on the finished drawing's lines: move it onto the "
+       "outline"},
       {"a region too small to colour",
        [](Picture& p) {
          Paint(p.finished, 300, 200, 304, 204, 0);
@@ -234,10 +245,13 @@ TEST(PictureCheck, TheWorkedExampleOfTheGuideIsFitToShip) {
   const size_t end = text.find("```\n", begin + 4);
   ASSERT_NE(end, std::string::npos);
   testing::ScratchDir dir;
-  testing::WriteTextFile("balloon.txt", text.substr(begin + 4, end - begin - 4));
-  ASSERT_EQ(Tool("picture balloon.txt mypics"), 0) << testing::ReadTextFile("err.txt");
+  testing::WriteTextFile("hotair.txt", text.substr(begin + 4, end - begin - 4));
+  ASSERT_EQ(Tool("picture hotair.txt mypics"), 0) << testing::ReadTextFile("err.txt");
   EXPECT_EQ(testing::ReadTextFile("err.txt"), "");
-  EXPECT_EQ(Tool("check-picture mypics/BALLOON"), 0) << testing::ReadTextFile("err.txt");
+  EXPECT_EQ(Tool("check-picture mypics/HOTAIR"), 0) << testing::ReadTextFile("err.txt");
+  // A name of its own, beside the shipped pictures.
+  EXPECT_FALSE(fs::exists(fs::path(ZZ_GAME_DATA_DIR) / "HOTAIR.DOT"));
+  EXPECT_TRUE(fs::exists(fs::path(ZZ_GAME_DATA_DIR) / "BALLOON.DOT"));
 }
 
 TEST(PictureCheck, AGapInABuiltOutlineIsFaultedAndACurveClosingItIsFit) {
@@ -335,8 +349,7 @@ TEST(PictureFromImage, ARingBecomesAPictureWithItsDotsRoundTheOutside) {
   std::string error;
   ASSERT_TRUE(WriteIndexedPng("blank.png", blank, error)) << error;
   EXPECT_EQ(Tool("picture-from-image blank.png blank none"), 1);
-  EXPECT_NE(testing::ReadTextFile("err.txt").find("blank.png has no black lines"),
-            std::string::npos)
+  EXPECT_NE(testing::ReadTextFile("err.txt").find("blank.png has no lines"), std::string::npos)
       << testing::ReadTextFile("err.txt");
   EXPECT_FALSE(fs::exists("none"));
 }

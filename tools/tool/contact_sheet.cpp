@@ -67,6 +67,51 @@ void Caption(IndexedImage& sheet, const std::string& text, int left, int top) {
 
 }  // namespace
 
+bool WriteContactSheet(const std::string& dir_name, const std::vector<std::string>& stems,
+                       const std::string& out, std::string& error) {
+  const std::filesystem::path dir = dir_name;
+  // Two pictures a row; a picture on its own (a preview) is as wide as itself.
+  const int per_row = std::min(kPerRow, std::max(1, static_cast<int>(stems.size())));
+  const int rows = (static_cast<int>(stems.size()) + per_row - 1) / per_row;
+  IndexedImage sheet;
+  sheet.width = kMargin + per_row * (kCellWidth + kMargin);
+  sheet.height = kMargin + rows * (kCellHeight + kMargin);
+  sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), kSheetColour);
+  for (size_t i = 0; i < sheet.palette.size(); ++i)
+    sheet.palette[i] = EgaColourRgb(kPaletteValues[i]);
+
+  HeadlessHost host;
+  Machine m(host);
+  SetGraphicsMode(m);
+  SpriteBank sprites;
+  FillSpriteBank(sprites);
+  for (size_t k = 0; k < stems.size(); ++k) {
+    const std::string& stem = stems[k];
+    const int left = kMargin + static_cast<int>(k) % per_row * (kCellWidth + kMargin);
+    const int top = kMargin + static_cast<int>(k) / per_row * (kCellHeight + kMargin);
+    Bytes dot_bytes;
+    ReadFileBytes((dir / (stem + ".DOT")).string(), dot_bytes);
+    const std::vector<Dot> dots = ReadPictureDots(dot_bytes);
+    std::string caption = stem + "  " + std::to_string(dots.size()) + " dots";
+
+    // The start screen: the start image, then each dot's disc and label, as a picture starts.
+    FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaperColour);
+    if (!DrawPacked(m, (dir / (stem + ".1")).string())) caption += "  (no start image)";
+    for (size_t i = 0; i < dots.size(); ++i) {
+      DrawCircle(m, dots[i].x, dots[i].y, kDiscRadius, kDotColour);
+      FloodFill(m, dots[i].x, dots[i].y, kDotColour);
+      DrawDotLabel(m, sprites, 0, static_cast<int>(i + 1), dots[i].labelX, dots[i].labelY);
+    }
+    CopyArea(m, sheet, left, top + kCaption);
+
+    FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaperColour);
+    if (!DrawPacked(m, (dir / (stem + ".2")).string())) caption += "  (no finished image)";
+    CopyArea(m, sheet, left + kAreaWidth + kGap, top + kCaption);
+    Caption(sheet, caption, left, top + 2);
+  }
+  return WriteIndexedPng(out, sheet, error);
+}
+
 int ContactSheet(const Args& args) {
   static const char kHelp[] =
       "usage: zigzaggo-tool contact-sheet OUT.png [DIR]\n"
@@ -88,47 +133,9 @@ int ContactSheet(const Args& args) {
   if (stems.empty()) return Fail("no picture (STEM.DOT) in " + dir.string());
   std::sort(stems.begin(), stems.end());
 
-  const int rows = (static_cast<int>(stems.size()) + kPerRow - 1) / kPerRow;
-  IndexedImage sheet;
-  sheet.width = kMargin + kPerRow * (kCellWidth + kMargin);
-  sheet.height = kMargin + rows * (kCellHeight + kMargin);
-  sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), kSheetColour);
-  for (size_t i = 0; i < sheet.palette.size(); ++i)
-    sheet.palette[i] = EgaColourRgb(kPaletteValues[i]);
-
-  HeadlessHost host;
-  Machine m(host);
-  SetGraphicsMode(m);
-  SpriteBank sprites;
-  FillSpriteBank(sprites);
-  for (size_t k = 0; k < stems.size(); ++k) {
-    const std::string& stem = stems[k];
-    const int left = kMargin + static_cast<int>(k % kPerRow) * (kCellWidth + kMargin);
-    const int top = kMargin + static_cast<int>(k / kPerRow) * (kCellHeight + kMargin);
-    Bytes dot_bytes;
-    ReadFileBytes((dir / (stem + ".DOT")).string(), dot_bytes);
-    const std::vector<Dot> dots = ReadPictureDots(dot_bytes);
-    std::string caption = stem + "  " + std::to_string(dots.size()) + " dots";
-
-    // The start screen: the start image, then each dot's disc and label, as a picture starts.
-    FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaperColour);
-    if (!DrawPacked(m, (dir / (stem + ".1")).string())) caption += "  (no start image)";
-    for (size_t i = 0; i < dots.size(); ++i) {
-      DrawCircle(m, dots[i].x, dots[i].y, kDiscRadius, kDotColour);
-      FloodFill(m, dots[i].x, dots[i].y, kDotColour);
-      DrawDotLabel(m, sprites, 0, static_cast<int>(i + 1), dots[i].labelX, dots[i].labelY);
-    }
-    CopyArea(m, sheet, left, top + kCaption);
-
-    FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaperColour);
-    if (!DrawPacked(m, (dir / (stem + ".2")).string())) caption += "  (no finished image)";
-    CopyArea(m, sheet, left + kAreaWidth + kGap, top + kCaption);
-    Caption(sheet, caption, left, top + 2);
-  }
   std::string error;
-  if (!WriteIndexedPng(args[0], sheet, error)) return Fail(error);
-  std::printf("%s: %zu pictures, %d x %d\n", args[0].c_str(), stems.size(), sheet.width,
-              sheet.height);
+  if (!WriteContactSheet(dir.string(), stems, args[0], error)) return Fail(error);
+  std::printf("%s: %zu pictures\n", args[0].c_str(), stems.size());
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The picture checker: check-picture reads a picture's three files as the game reads them and
 // names, one line each, everything that would spoil it for a child: a dot the game cannot show
 // or hit, a label on a disc, a line or a dark colour, an image the loader would move, colour 12
-// in the start image, and a finished drawing whose regions are too small or whose fill leaks
-// out of the subject on the colouring screen.
+// in the start image, a dot off the drawing's lines, and a finished drawing that is mostly
+// black, has nothing to colour in, has regions too small, or whose fill leaks out of the
+// subject on the colouring screen.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@ constexpr double kSegmentClear = 6.0;    // a joining line keeps 3 pixels off an
 constexpr double kDeepInside = 6.0;      // pixels this far inside the dots' outline are subject
 constexpr int kLeastRegionSide = 5;      // a region a child can hit: at least 5 x 5
 constexpr size_t kMostRegionFaults = 8;  // small regions named one by one, then counted
+constexpr int kOnLine = 8;  // a dot lies on a line this near it (the joined dots cut corners)
 
 struct LoadedImage {
   bool ok = false;
@@ -354,6 +356,17 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
   if (small > kMostRegionFaults)
     faults.push_back(file + ": and " + std::to_string(small - kMostRegionFaults) +
                      " more regions too small to colour in");
+  // Something to colour: a region a child can hit that the background does not surround.
+  bool closed = false;
+  for (const Region& r : regions) {
+    if (!r.edge && r.x2 - r.x1 + 1 >= kLeastRegionSide && r.y2 - r.y1 + 1 >= kLeastRegionSide &&
+        r.pixels >= kLeastRegionSide * kLeastRegionSide)
+      closed = true;
+  }
+  if (!closed)
+    faults.push_back(file +
+                     ": nothing to colour in: every white part reaches the picture area's edge; "
+                     "close the subject's outline");
   if (dots.size() < 3) return;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -365,7 +378,7 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
       regions[static_cast<size_t>(id)].leaked = true;
       faults.push_back(file + ": a fill at " + At(kAreaLeft + x, y) +
                        ", inside the dots' outline, leaks out to the picture's edge: close the "
-                       "outline");
+                       "outline, or move the dots onto it");
     }
   }
 }
@@ -416,7 +429,34 @@ std::vector<std::string> CheckPicture(const std::string& dir, const std::string&
           ": the finished image is black (0) outlines on white (15)");
       break;
     }
-    if (have_dots) CheckRegions(dots, finished, finished_file, faults);
+    // Mostly black: too little left to colour, the usual sign of a drawing read wrongly
+    // (such as a transparent background taken for black).
+    size_t black = 0;
+    const size_t above =
+        static_cast<size_t>(f.width) * static_cast<size_t>(std::min(f.height, kPlayHeight));
+    for (size_t k = 0; k < above; ++k) black += f.pixels[k] == kLineColour;
+    if (black * 2 > above)
+      faults.push_back(finished_file + ": " + std::to_string(black * 100 / above) +
+                       "% of the finished image is black: it is black lines on white, with room "
+                       "to colour in");
+    if (have_dots) {
+      // Each dot lies on the drawing's lines, so that the joined dots trace the subject.
+      for (size_t i = 0; i < dots.size(); ++i) {
+        bool on = false;
+        for (int dy = -kOnLine; dy <= kOnLine && !on; ++dy) {
+          for (int dx = -kOnLine; dx <= kOnLine && !on; ++dx) {
+            const int x = dots[i].x - kImageLeft + dx;
+            const int y = dots[i].y + dy;
+            on = x >= 0 && y >= 0 && x < f.width && y < f.height && f.At(x, y) == kLineColour;
+          }
+        }
+        if (!on)
+          faults.push_back(dot_file + ": dot " + std::to_string(i + 1) + " at " +
+                           At(dots[i].x, dots[i].y) +
+                           " is not on the finished drawing's lines: move it onto the outline");
+      }
+      CheckRegions(dots, finished, finished_file, faults);
+    }
   }
   return faults;
 }
@@ -432,8 +472,10 @@ int PictureCheck(const Args& args) {
       "joining line or other label, on light colours 7, 9 to 15 of the start image), both\n"
       "images (unpack, the loader keeps them at x 104: at most 536 wide, 67 bytes a row),\n"
       "the start image (at most 480 rows, no colour 12) and the finished image (536 wide, at\n"
-      "least 368 rows, only colours 0 and 15, every region at least 5 x 5, and no fill from\n"
-      "inside the dots' outline reaching the picture area's edge on the colouring screen).\n"
+      "least 368 rows, only colours 0 and 15, at most half of it black, every region at least\n"
+      "5 x 5, at least one region closed in to colour, every dot within 8 pixels of its lines,\n"
+      "and no fill from inside the dots' outline reaching the picture area's edge on the\n"
+      "colouring screen). Each fault says what to change.\n"
       "Exits 0 when there is no fault, 1 otherwise.\n";
   if (WantsHelp(args, kHelp)) return 0;
   for (const std::string& a : args) {

@@ -1,279 +1,803 @@
-// A picture from a line drawing: picture-from-image scales a black drawing into the finished
-// image, traces the outline round its outside and puts the dots along it, clockwise from the
-// top, with their labels beside them, over a plain sky and ground; then checks the result.
+// A picture from a drawing: picture-from-image reads a line drawing, a scan or photo of a
+// colouring page or flat-coloured clip art, makes its lines the black lines of the finished
+// image, takes the drawing's largest closed subject (or the one a point names), follows its
+// outline with dots, into its notches, clockwise from the top, with their labels beside them
+// over a plain sky and ground; then checks the result as check-picture does.
+//
+// The way from the drawing's pixels to the finished image:
+//  1. Lines: a pixel is line where it is clearly darker than the paper around it (the mean of
+//     its neighbourhood), so that uneven light and grey paper do not turn into black; in clip
+//     art, where the picture is regions of colour, the borders between the regions are the lines.
+//  2. Specks of ink too small to be part of the drawing are dropped.
+//  3. The drawing is scaled to fit the picture area, keeping its shape: a pixel is line when any
+//     drawing pixel under it is, so thin lines never break.
+//  4. Lines are thickened and small gaps in them closed, so that a fill cannot leak through.
+//  5. White pockets too small to colour in become line.
+//  6. Narrow notches of the subject's outside, which no child could colour and which a dot
+//     path could not follow, are filled in black.
+//  7. The outline round the subject's outside is traced and the fewest dots put on it that
+//     follow it within a few pixels; the dots must keep 8 pixels apart and the joining lines 3
+//     pixels off the other discs.
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
 #include "picture_tools.h"
-#include "platform/png.h"
 
 namespace zz::tool {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Mask = std::vector<uint8_t>;  // 1 for line, row-major
+using Point = std::pair<int, int>;
 
-constexpr int kMargin = 16;  // the drawing keeps this far inside the image
-constexpr int kDefaultDots = 20;
+constexpr int kMargin = 16;        // the drawing keeps this far inside the image
 constexpr int kSkyColour = 11;     // light cyan above
 constexpr int kGroundColour = 10;  // light green below
 constexpr int kGroundTop = 300;
 constexpr int kLeastRegionSide = 5;  // smaller pockets become line: no child could fill them
+constexpr int kLeastDots = 10;       // a picture made from a drawing has at least these
+constexpr int kNotchRadius = 5;      // outside notches narrower than twice this are filled
+// The dots follow the outline so closely that no background lies more than this inside the
+// joining lines (the checker looks 6 pixels in).
+constexpr double kFollow = 4.0;
+// Where the outline is too fine for dots 8 pixels apart (a thin spike, a narrow step), the
+// joining line may cut across the subject by this much.
+constexpr double kMostCut = 24.0;
+// A joining line that cuts across the subject lets no background in: it may stray this much
+// further outside the outline than inside.
+constexpr double kCutSlack = 2.0;
+constexpr int kLeastDotGap = 8;
+constexpr double kSegmentClear = 6.0;
 
-// True for the pixels of the drawing's lines: darker than half way.
-bool IsInk(const IndexedImage& image, size_t k) {
-  const uint32_t rgb = image.palette[image.pixels[k] & 15];
-  const int r = (rgb >> 16) & 0xFF;
-  const int g = (rgb >> 8) & 0xFF;
-  const int b = rgb & 0xFF;
-  return 299 * r + 587 * g + 114 * b < 128 * 1000;
+constexpr int W = kImageWidth;
+constexpr int H = kPlayHeight;
+
+int Grey(uint32_t rgb) {
+  return static_cast<int>(
+      (299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF) + 500) / 1000);
 }
 
-// The drawing scaled to fit 504 x 336 with its shape kept and centred in the 536 x 368 image:
-// a pixel is ink when any drawing pixel under it is, so thin lines never break; then each line
-// grows by a pixel right and down, so that no fill slips through where a line only steps
-// diagonally.
-PixelImage Scaled(const IndexedImage& drawing) {
-  const double scale = std::min(static_cast<double>(kImageWidth - 2 * kMargin) / drawing.width,
-                                static_cast<double>(kPlayHeight - 2 * kMargin) / drawing.height);
-  const int w = std::max(1, static_cast<int>(std::lround(drawing.width * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(drawing.height * scale)));
-  const int ox = (kImageWidth - w) / 2;
-  const int oy = (kPlayHeight - h) / 2;
-  PixelImage out;
-  out.width = kImageWidth;
-  out.height = kPlayHeight;
-  out.pixels.assign(static_cast<size_t>(kImageWidth * kPlayHeight), kPaperColour);
-  for (int y = 0; y < h; ++y) {
-    const int sy0 = std::min(drawing.height - 1, static_cast<int>(std::floor(y / scale)));
-    const int sy1 =
-        std::clamp(static_cast<int>(std::ceil((y + 1) / scale)) - 1, sy0, drawing.height - 1);
-    for (int x = 0; x < w; ++x) {
-      const int sx0 = std::min(drawing.width - 1, static_cast<int>(std::floor(x / scale)));
-      const int sx1 =
-          std::clamp(static_cast<int>(std::ceil((x + 1) / scale)) - 1, sx0, drawing.width - 1);
-      bool ink = false;
-      for (int sy = sy0; sy <= sy1 && !ink; ++sy) {
-        for (int sx = sx0; sx <= sx1 && !ink; ++sx)
-          ink = IsInk(drawing, static_cast<size_t>(sy * drawing.width + sx));
+// A photo of many millions of pixels is first made smaller, to at most kLargestSide a side, each
+// pixel the mean of a square of the photo: four times the picture area is plenty to find its
+// lines, and the work stays small.
+constexpr int kLargestSide = 2048;
+
+RgbImage Reduced(const RgbImage& d) {
+  const int f = (std::max(d.width, d.height) + kLargestSide - 1) / kLargestSide;
+  if (f <= 1) return d;
+  RgbImage out;
+  out.width = std::max(1, d.width / f);
+  out.height = std::max(1, d.height / f);
+  out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      uint32_t sum[3] = {0, 0, 0};
+      for (int sy = y * f; sy < (y + 1) * f; ++sy) {
+        for (int sx = x * f; sx < (x + 1) * f; ++sx) {
+          const uint32_t rgb = d.rgb[static_cast<size_t>(sy) * static_cast<size_t>(d.width) +
+                                     static_cast<size_t>(sx)];
+          sum[0] += (rgb >> 16) & 0xFF;
+          sum[1] += (rgb >> 8) & 0xFF;
+          sum[2] += rgb & 0xFF;
+        }
       }
-      if (ink) out.pixels[static_cast<size_t>((oy + y) * kImageWidth + ox + x)] = kLineColour;
+      const uint32_t n = static_cast<uint32_t>(f * f);
+      out.rgb[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+          (sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n;
     }
   }
-  PixelImage grown = out;
-  for (int y = 1; y < kPlayHeight; ++y) {
-    for (int x = 1; x < kImageWidth; ++x) {
-      if (out.At(x - 1, y) == kLineColour || out.At(x, y - 1) == kLineColour ||
-          out.At(x - 1, y - 1) == kLineColour)
-        grown.pixels[static_cast<size_t>(y * kImageWidth + x)] = kLineColour;
+  return out;
+}
+
+// Clip art: much of the picture is strongly coloured.
+bool IsColourArt(const RgbImage& d) {
+  size_t coloured = 0;
+  for (uint32_t rgb : d.rgb) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    if (std::max({r, g, b}) - std::min({r, g, b}) > 64) ++coloured;
+  }
+  return coloured * 20 >= d.rgb.size();
+}
+
+// The drawing's lines at its own size.
+Mask InkOf(const RgbImage& d, bool colour_art) {
+  const int w = d.width;
+  const int h = d.height;
+  Mask ink(d.rgb.size(), 0);
+  std::vector<int> grey(d.rgb.size());
+  for (size_t k = 0; k < d.rgb.size(); ++k) grey[k] = Grey(d.rgb[k]);
+  if (colour_art) {
+    // Dark pixels, and every pixel whose neighbours on either side (left and right, or above
+    // and below) differ clearly in colour: the border between two regions, even where it is
+    // smoothed over two pixels.
+    auto differ = [](uint32_t a, uint32_t b) {
+      int sum = 0;
+      for (int shift = 0; shift <= 16; shift += 8)
+        sum +=
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      return sum > 90;
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t k = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        const size_t left = k - (x > 0 ? 1 : 0), right = k + (x + 1 < w ? 1 : 0);
+        const size_t up = k - (y > 0 ? static_cast<size_t>(w) : 0);
+        const size_t down = k + (y + 1 < h ? static_cast<size_t>(w) : 0);
+        if (grey[k] < 70 || differ(d.rgb[left], d.rgb[right]) || differ(d.rgb[up], d.rgb[down]))
+          ink[k] = 1;
+      }
+    }
+    return ink;
+  }
+  // Lines and scans: darker than the mean of the square round the pixel by a fifth and by 24
+  // grey levels, or dark whatever the paper.
+  std::vector<long long> sum(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0);
+  auto at = [&](int x, int y) -> long long& {
+    return sum[static_cast<size_t>(y) * static_cast<size_t>(w + 1) + static_cast<size_t>(x)];
+  };
+  for (int y = 0; y < h; ++y) {
+    long long row = 0;
+    for (int x = 0; x < w; ++x) {
+      row += grey[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      at(x + 1, y + 1) = at(x + 1, y) + row;
     }
   }
-  return grown;
+  const int r = std::max(6, std::min(w, h) / 20);
+  for (int y = 0; y < h; ++y) {
+    const int y1 = std::max(0, y - r), y2 = std::min(h, y + r + 1);
+    for (int x = 0; x < w; ++x) {
+      const int x1 = std::max(0, x - r), x2 = std::min(w, x + r + 1);
+      const long long total = at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1);
+      const double mean = static_cast<double>(total) / ((x2 - x1) * (y2 - y1));
+      const size_t k = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      const int g = grey[k];
+      if (g < 80 || (g + 24 < mean && g < 0.8 * mean)) ink[k] = 1;
+    }
+  }
+  return ink;
+}
+
+// Drops the 8-connected pieces of line smaller than `least` pixels whose sides are all shorter
+// than `least_side`.
+void DropSpecks(Mask& ink, int w, int h, size_t least, int least_side) {
+  std::vector<uint8_t> seen(ink.size(), 0);
+  std::vector<size_t> piece;
+  for (size_t start = 0; start < ink.size(); ++start) {
+    if (!ink[start] || seen[start]) continue;
+    piece.assign(1, start);
+    seen[start] = 1;
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (size_t k = 0; k < piece.size(); ++k) {
+      const int x = static_cast<int>(piece[k] % static_cast<size_t>(w));
+      const int y = static_cast<int>(piece[k] / static_cast<size_t>(w));
+      x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const size_t n =
+              static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
+          if (!ink[n] || seen[n]) continue;
+          seen[n] = 1;
+          piece.push_back(n);
+        }
+      }
+    }
+    if (piece.size() < least && x2 - x1 + 1 < least_side && y2 - y1 + 1 < least_side) {
+      for (size_t k : piece) ink[k] = 0;
+    }
+  }
+}
+
+// Where the drawing lies in the image: drawing pixel (x, y) is image pixel (ox + x * scale,
+// oy + y * scale).
+struct Placement {
+  double scale = 1;
+  int ox = 0;
+  int oy = 0;
+};
+
+Placement PlacementOf(int width, int height) {
+  Placement p;
+  p.scale = std::min(static_cast<double>(W - 2 * kMargin) / width,
+                     static_cast<double>(H - 2 * kMargin) / height);
+  const int w = std::max(1, static_cast<int>(std::lround(width * p.scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(height * p.scale)));
+  p.ox = (W - w) / 2;
+  p.oy = (H - h) / 2;
+  return p;
+}
+
+// The lines scaled to fit 504 x 336 with their shape kept and centred in the 536 x 368 image:
+// a pixel is line when any drawing pixel under it is.
+Mask Scaled(const Mask& ink, int width, int height, const Placement& p) {
+  const int w = std::max(1, static_cast<int>(std::lround(width * p.scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(height * p.scale)));
+  Mask out(static_cast<size_t>(W * H), 0);
+  for (int y = 0; y < h; ++y) {
+    const int sy0 = std::min(height - 1, static_cast<int>(std::floor(y / p.scale)));
+    const int sy1 = std::clamp(static_cast<int>(std::ceil((y + 1) / p.scale)) - 1, sy0, height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int sx0 = std::min(width - 1, static_cast<int>(std::floor(x / p.scale)));
+      const int sx1 =
+          std::clamp(static_cast<int>(std::ceil((x + 1) / p.scale)) - 1, sx0, width - 1);
+      bool any = false;
+      for (int sy = sy0; sy <= sy1 && !any; ++sy) {
+        for (int sx = sx0; sx <= sx1 && !any; ++sx)
+          any = ink[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
+      }
+      if (any) out[static_cast<size_t>((p.oy + y) * W + p.ox + x)] = 1;
+    }
+  }
+  return out;
+}
+
+// Every pixel within `radius` (a disc) of a set pixel is set.
+Mask Grown(const Mask& m, int radius) {
+  Mask out = m;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (!m[static_cast<size_t>(y * W + x)]) continue;
+      for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (dx * dx + dy * dy > radius * radius + radius || nx < 0 || ny < 0 || nx >= W ||
+              ny >= H)
+            continue;
+          out[static_cast<size_t>(ny * W + nx)] = 1;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Every pixel with an unset pixel within `radius` is unset.
+Mask Shrunk(const Mask& m, int radius) {
+  Mask unset(m.size());
+  for (size_t k = 0; k < m.size(); ++k) unset[k] = !m[k];
+  const Mask grown = Grown(unset, radius);
+  Mask out(m.size());
+  for (size_t k = 0; k < m.size(); ++k) out[k] = !grown[k];
+  return out;
 }
 
 // Labels the 4-connected white regions; region 0 is the one round the image's edge. White
 // pockets smaller than 5 x 5 become line.
-std::vector<int> Regions(PixelImage& image) {
-  const int w = image.width;
-  const int h = image.height;
-  std::vector<int> id(image.pixels.size(), -1);
+std::vector<int> Regions(Mask& line) {
+  std::vector<int> id(line.size(), -1);
   int next_id = 0;
-  auto flood = [&](int x0, int y0, int label, std::vector<size_t>& got) {
-    std::vector<size_t> todo{static_cast<size_t>(y0 * w + x0)};
-    id[todo[0]] = label;
-    while (!todo.empty()) {
-      const size_t at = todo.back();
-      todo.pop_back();
-      got.push_back(at);
-      const int x = static_cast<int>(at % static_cast<size_t>(w));
-      const int y = static_cast<int>(at / static_cast<size_t>(w));
+  std::vector<size_t> got;
+  auto flood = [&](size_t from, int label) {
+    got.assign(1, from);
+    id[from] = label;
+    for (size_t k = 0; k < got.size(); ++k) {
+      const int x = static_cast<int>(got[k] % W);
+      const int y = static_cast<int>(got[k] / W);
       const int nbs[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
       for (const auto& nb : nbs) {
-        if (nb[0] < 0 || nb[1] < 0 || nb[0] >= w || nb[1] >= h) continue;
-        const size_t n = static_cast<size_t>(nb[1] * w + nb[0]);
-        if (id[n] >= 0 || image.pixels[n] == kLineColour) continue;
+        if (nb[0] < 0 || nb[1] < 0 || nb[0] >= W || nb[1] >= H) continue;
+        const size_t n = static_cast<size_t>(nb[1] * W + nb[0]);
+        if (id[n] >= 0 || line[n]) continue;
         id[n] = label;
-        todo.push_back(n);
+        got.push_back(n);
       }
     }
   };
-  std::vector<size_t> got;
-  flood(0, 0, next_id++, got);  // the margin is always white
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const size_t at = static_cast<size_t>(y * w + x);
-      if (id[at] >= 0 || image.pixels[at] == kLineColour) continue;
-      got.clear();
-      flood(x, y, next_id++, got);
-      int x1 = x, x2 = x, y1 = y, y2 = y;
-      for (size_t k : got) {
-        x1 = std::min(x1, static_cast<int>(k % static_cast<size_t>(w)));
-        x2 = std::max(x2, static_cast<int>(k % static_cast<size_t>(w)));
-        y1 = std::min(y1, static_cast<int>(k / static_cast<size_t>(w)));
-        y2 = std::max(y2, static_cast<int>(k / static_cast<size_t>(w)));
-      }
-      if (x2 - x1 + 1 >= kLeastRegionSide && y2 - y1 + 1 >= kLeastRegionSide &&
-          got.size() >= static_cast<size_t>(kLeastRegionSide * kLeastRegionSide))
-        continue;
-      for (size_t k : got) {
-        image.pixels[k] = kLineColour;
-        id[k] = -1;
-      }
+  flood(0, next_id++);  // the margin is always white
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (id[at] >= 0 || line[at]) continue;
+    flood(at, next_id++);
+    int x1 = W, x2 = -1, y1 = H, y2 = -1;
+    for (size_t k : got) {
+      x1 = std::min(x1, static_cast<int>(k % W)), x2 = std::max(x2, static_cast<int>(k % W));
+      y1 = std::min(y1, static_cast<int>(k / W)), y2 = std::max(y2, static_cast<int>(k / W));
+    }
+    if (x2 - x1 + 1 >= kLeastRegionSide && y2 - y1 + 1 >= kLeastRegionSide &&
+        got.size() >= static_cast<size_t>(kLeastRegionSide * kLeastRegionSide))
+      continue;
+    for (size_t k : got) {
+      line[k] = 1;
+      id[k] = -1;
     }
   }
   return id;
 }
 
-// The outside edge of the drawing: the pixels round the largest piece of everything that the
-// outer region does not reach, in order, clockwise from its topmost pixel (Moore neighbour
-// tracing).
-std::vector<std::pair<int, int>> OuterContour(const PixelImage& image, const std::vector<int>& id) {
-  const int w = image.width;
-  const int h = image.height;
-  auto solid = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < w && y < h && id[static_cast<size_t>(y * w + x)] != 0;
-  };
-  // The pieces, 8-connected; the largest is traced.
-  std::vector<int> piece(image.pixels.size(), -1);
-  size_t best_size = 0;
-  int best_x = -1, best_y = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (!solid(x, y) || piece[static_cast<size_t>(y * w + x)] >= 0) continue;
-      std::vector<std::pair<int, int>> todo{{x, y}};
-      piece[static_cast<size_t>(y * w + x)] = 1;
-      size_t size = 0;
-      while (!todo.empty()) {
-        const auto [cx, cy] = todo.back();
-        todo.pop_back();
-        ++size;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (!solid(cx + dx, cy + dy) ||
-                piece[static_cast<size_t>((cy + dy) * w + cx + dx)] >= 0)
-              continue;
-            piece[static_cast<size_t>((cy + dy) * w + cx + dx)] = 1;
-            todo.emplace_back(cx + dx, cy + dy);
-          }
+// A part of the drawing: an 8-connected piece of everything the outer background does not
+// reach, with how much white it closes in.
+struct Part {
+  Mask pixels;
+  size_t enclosed = 0;
+};
+
+// The parts of the drawing, each with its pixels; `part_of` gives each pixel's part or -1.
+std::vector<Part> PartsOf(const std::vector<int>& id, std::vector<int>& part_of) {
+  part_of.assign(id.size(), -1);
+  std::vector<Part> parts;
+  for (size_t start = 0; start < id.size(); ++start) {
+    if (id[start] == 0 || part_of[start] >= 0) continue;
+    const int label = static_cast<int>(parts.size());
+    Part part;
+    part.pixels.assign(id.size(), 0);
+    std::vector<size_t> todo{start};
+    part_of[start] = label;
+    while (!todo.empty()) {
+      const size_t at = todo.back();
+      todo.pop_back();
+      part.pixels[at] = 1;
+      if (id[at] > 0) ++part.enclosed;
+      const int x = static_cast<int>(at % W);
+      const int y = static_cast<int>(at / W);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+          const size_t n = static_cast<size_t>(ny * W + nx);
+          if (id[n] == 0 || part_of[n] >= 0) continue;
+          part_of[n] = label;
+          todo.push_back(n);
         }
       }
-      if (size > best_size) {
-        best_size = size;
-        best_x = x;  // the first pixel met, top to bottom: the piece's topmost
-        best_y = y;
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+// The pixels round the outside of the shape, in order, clockwise on the screen from its topmost
+// pixel (Moore neighbour tracing).
+std::vector<Point> OuterContour(const Mask& shape) {
+  auto solid = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < W && y < H && shape[static_cast<size_t>(y * W + x)];
+  };
+  int first_x = -1, first_y = -1;
+  for (size_t k = 0; k < shape.size() && first_x < 0; ++k) {
+    if (shape[k]) first_x = static_cast<int>(k % W), first_y = static_cast<int>(k / W);
+  }
+  std::vector<Point> contour;
+  if (first_x < 0) return contour;
+  static const int ring[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+                                 {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
+  // One step round: the next pixel of the shape clockwise from the backtrack `from`, the
+  // direction of the last free neighbour seen, outside the shape.
+  auto step = [&](int& cx, int& cy, int& from) {
+    for (int k = 0; k < 8; ++k) {
+      const int d = (from + 1 + k) % 8;
+      if (!solid(cx + ring[d][0], cy + ring[d][1])) continue;
+      const int prev = (from + k) % 8;
+      const int nx = cx + ring[d][0];
+      const int ny = cy + ring[d][1];
+      const int bx = cx + ring[prev][0] - nx;
+      const int by = cy + ring[prev][1] - ny;
+      for (int r = 0; r < 8; ++r) {
+        if (ring[r][0] == bx && ring[r][1] == by) from = r;
       }
+      cx = nx;
+      cy = ny;
+      return true;
+    }
+    return false;  // a shape of one pixel
+  };
+  int cx = first_x, cy = first_y;
+  int from = 0;  // the west of the topmost pixel is outside
+  const size_t most = 8 * shape.size();
+  while (contour.size() < most) {
+    contour.emplace_back(cx, cy);
+    if (!step(cx, cy, from)) break;
+    // Back at the first pixel, it is the end only when the next step repeats the first one:
+    // the outline may pass through a pixel where two parts of the shape touch twice.
+    if (cx == first_x && cy == first_y) {
+      int x = cx, y = cy, f = from;
+      step(x, y, f);
+      if (contour.size() > 1 && Point(x, y) == contour[1]) break;
     }
   }
-  std::vector<std::pair<int, int>> contour;
-  if (best_x < 0) return contour;
-  // Neighbours clockwise on the screen from the west.
-  const int ring[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  int cx = best_x, cy = best_y;
-  int from = 0;  // the direction of the backtrack pixel, outside the piece
-  const size_t most = 8 * best_size + 8;
-  do {
-    contour.emplace_back(cx, cy);
-    int k = 0;
-    for (; k < 8; ++k) {
-      const int d = (from + 1 + k) % 8;
-      if (solid(cx + ring[d][0], cy + ring[d][1])) {
-        const int prev = (from + k) % 8;  // the last free neighbour seen
-        const int nx = cx + ring[d][0];
-        const int ny = cy + ring[d][1];
-        // The backtrack, seen from the new pixel.
-        const int bx = cx + ring[prev][0] - nx;
-        const int by = cy + ring[prev][1] - ny;
-        for (int r = 0; r < 8; ++r) {
-          if (ring[r][0] == bx && ring[r][1] == by) from = r;
-        }
-        cx = nx;
-        cy = ny;
-        break;
-      }
-    }
-    if (k == 8) break;  // a piece of one pixel
-  } while ((cx != best_x || cy != best_y) && contour.size() < most);
   return contour;
 }
 
-// N dots evenly along the contour by its length, from its first pixel.
-std::vector<PictureDot> DotsAlong(const std::vector<std::pair<int, int>>& contour, int n) {
-  std::vector<double> at(contour.size() + 1, 0.0);
-  for (size_t k = 0; k < contour.size(); ++k) {
-    const auto& a = contour[k];
-    const auto& b = contour[(k + 1) % contour.size()];
-    at[k + 1] = at[k] + std::hypot(b.first - a.first, b.second - a.second);
+// How far p lies inside the line from a to b, the outline running clockwise: positive towards
+// the subject, where background would lie between the joining line and the outline.
+double Inside(const Point& a, const Point& b, const Point& p) {
+  const double vx = b.first - a.first;
+  const double vy = b.second - a.second;
+  const double len = std::hypot(vx, vy);
+  if (len == 0) return -std::hypot(p.first - a.first, p.second - a.second);
+  return (vx * (p.second - a.second) - vy * (p.first - a.first)) / len;
+}
+
+// The dots on an outline: indices into its contour, in order.
+class DotPath {
+ public:
+  explicit DotPath(const std::vector<Point>& contour) : c_(contour), n_(contour.size()) {}
+
+  // True when the joining line from contour index i to index j (going on round the outline)
+  // keeps every contour pixel between them within `inside` of its inner side and `cut` of its
+  // outer one.
+  bool Follows(size_t i, size_t j, double inside, double cut) const {
+    const Point& a = c_[i % n_];
+    const Point& b = c_[j % n_];
+    for (size_t k = i + 1; k < j; ++k) {
+      const double s = Inside(a, b, c_[k % n_]);
+      if (s > inside || s < -cut) return false;
+    }
+    return true;
   }
-  const double length = at.back();
-  std::vector<PictureDot> dots;
-  size_t k = 0;
-  for (int i = 0; i < n; ++i) {
-    const double want = length * i / n;
-    while (k + 1 < contour.size() && at[k + 1] <= want) ++k;
+
+  // The fewest dots that follow the outline within `tolerance`, from each of several starts;
+  // the best start's dots.
+  std::vector<size_t> Fit(double tolerance) const {
+    std::vector<size_t> best;
+    const size_t starts = std::min<size_t>(48, n_);
+    for (size_t s = 0; s < starts; ++s) {
+      const size_t start = s * n_ / starts;
+      std::vector<size_t> dots{start};
+      size_t at = start;
+      while (at < start + n_) {
+        size_t j = at + 1;
+        while (j < start + n_ && Follows(at, j + 1, tolerance, tolerance + kCutSlack)) ++j;
+        at = j;
+        if (at < start + n_) dots.push_back(at % n_);
+        if (!best.empty() && dots.size() >= best.size()) break;
+      }
+      if (best.empty() || dots.size() < best.size()) best = dots;
+    }
+    return best;
+  }
+
+  const Point& At(size_t index) const { return c_[index % n_]; }
+  size_t Size() const { return n_; }
+  // Contour pixels from dot index a to dot index b, going on round.
+  size_t Span(size_t a, size_t b) const { return b > a ? b - a : b + n_ - a; }
+
+ private:
+  const std::vector<Point>& c_;
+  size_t n_;
+};
+
+// What keeps a dot path playable: no two dots closer than 8 pixels and no joining line within
+// 3 pixels of another disc. The first fault found: the dots involved, else empty.
+std::vector<size_t> Fault(const DotPath& path, const std::vector<size_t>& dots) {
+  const size_t n = dots.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& d = path.At(dots[i]);
+    for (size_t j = 0; j < i; ++j) {
+      const Point& e = path.At(dots[j]);
+      if (std::hypot(d.first - e.first, d.second - e.second) < kLeastDotGap) return {i, j};
+    }
+    for (size_t s = 0; s < n; ++s) {
+      const size_t t = (s + 1) % n;
+      if (s == i || t == i) continue;
+      const Point& a = path.At(dots[s]);
+      const Point& b = path.At(dots[t]);
+      if (PointSegmentDistance(d.first, d.second, a.first, a.second, b.first, b.second) <
+          kSegmentClear)
+        return {i, s, t};
+    }
+  }
+  return {};
+}
+
+// Takes dots out until the path is playable: each time one of the dots of a fault, the one
+// whose going lets the joining line keep to the outline best (never letting background in).
+// False when no dot of a fault can go.
+bool MakePlayable(const DotPath& path, std::vector<size_t>& dots, Point& where) {
+  for (int round = 0; round < 400; ++round) {
+    const std::vector<size_t> fault = Fault(path, dots);
+    if (fault.empty()) return true;
+    where = path.At(dots[fault[0]]);
+    if (dots.size() <= 3) return false;
+    size_t best = dots.size();
+    double best_cut = kMostCut;
+    for (size_t f : fault) {
+      const size_t prev = dots[(f + dots.size() - 1) % dots.size()];
+      const size_t next = dots[(f + 1) % dots.size()];
+      const size_t end = prev + path.Span(prev, next);
+      // The cut the new joining line makes across the subject.
+      double cut = 0;
+      bool ok = true;
+      for (size_t k = prev + 1; k < end && ok; ++k) {
+        const double s = Inside(path.At(prev), path.At(end), path.At(k));
+        if (s > kFollow) ok = false;
+        cut = std::max(cut, -s);
+      }
+      if (ok && cut <= best_cut) best = f, best_cut = cut;
+    }
+    if (best == dots.size()) return false;
+    dots.erase(dots.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return false;
+}
+
+// Adds dots on the outline, each between two dots where the outline strays furthest from their
+// joining line, until there are `count`; false when no more fit.
+bool AddDots(const DotPath& path, std::vector<size_t>& dots, size_t count) {
+  while (dots.size() < count) {
+    // The gaps, longest first.
+    std::vector<std::pair<size_t, size_t>> gaps;  // (span, position)
+    for (size_t i = 0; i < dots.size(); ++i)
+      gaps.emplace_back(path.Span(dots[i], dots[(i + 1) % dots.size()]), i);
+    std::sort(gaps.rbegin(), gaps.rend());
+    bool added = false;
+    for (const auto& [span, i] : gaps) {
+      if (span < 2 * kLeastDotGap) break;
+      const size_t a = dots[i];
+      const size_t b = a + span;
+      // Where the outline strays clearly, there; else in the middle.
+      size_t far = a + span / 2;
+      double most = kFollow / 2;
+      for (size_t k = a + kLeastDotGap; k + kLeastDotGap < b; ++k) {
+        const double s = std::fabs(Inside(path.At(a), path.At(b), path.At(k)));
+        if (s > most) most = s, far = k;
+      }
+      for (size_t pick : {far, a + span / 2}) {
+        std::vector<size_t> tried = dots;
+        tried.insert(tried.begin() + static_cast<std::ptrdiff_t>(i + 1), pick % path.Size());
+        if (Fault(path, tried).empty()) {
+          dots = tried;
+          added = true;
+          break;
+        }
+      }
+      if (added) break;
+    }
+    if (!added) return false;
+  }
+  return true;
+}
+
+// How far the outline strays from the joining line from contour index a to index b (b after a,
+// counted on round): towards the subject (`inside`) and away from it (`cut`).
+struct Stray {
+  double inside = 0;
+  double cut = 0;
+};
+
+Stray StrayOf(const DotPath& path, size_t a, size_t b) {
+  Stray s;
+  for (size_t k = a + 1; k < b; ++k) {
+    const double d = Inside(path.At(a), path.At(b), path.At(k));
+    s.inside = std::max(s.inside, d);
+    s.cut = std::max(s.cut, -d);
+  }
+  return s;
+}
+
+// Moves each dot along the outline, between its neighbours, to where the two joining lines
+// stray least from it: on a round outline the dots spread evenly, at a corner they stay on it.
+// A move never lets background in and keeps the path playable.
+void Balance(const DotPath& path, std::vector<size_t>& dots) {
+  const size_t n = dots.size();
+  if (n < 3) return;
+  for (int pass = 0; pass < 6; ++pass) {
+    bool moved = false;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t prev = dots[(i + n - 1) % n];
+      const size_t span = path.Span(prev, dots[(i + 1) % n]);
+      auto score = [&](size_t offset, bool& allowed) {
+        const Stray a = StrayOf(path, prev, prev + offset);
+        const Stray b = StrayOf(path, prev + offset, prev + span);
+        allowed = a.inside <= kFollow && b.inside <= kFollow;
+        return std::max({a.inside, a.cut, b.inside, b.cut});
+      };
+      bool allowed = true;
+      const size_t here = path.Span(prev, dots[i]);
+      double best = score(here, allowed);
+      size_t best_offset = here;
+      for (size_t o = 1; o < span; ++o) {
+        const double s = score(o, allowed);
+        if (allowed && s < best - 0.25) best = s, best_offset = o;
+      }
+      if (best_offset == here) continue;
+      std::vector<size_t> tried = dots;
+      tried[i] = (prev + best_offset) % path.Size();
+      if (!Fault(path, tried).empty()) continue;
+      dots = tried;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+}
+
+// The dots of the outline: `count` of them, or with count 0 the fewest that follow the outline
+// (at least kLeastDots, at most the letters' 26). False with the reason in `why`.
+bool ChooseDots(const std::vector<Point>& contour, int count, std::vector<PictureDot>& out,
+                std::string& why) {
+  const DotPath path(contour);
+  const size_t most = count > 0 ? static_cast<size_t>(count) : kMostLetterDots;
+  // The closest following that the count allows and that keeps the dots apart; without a
+  // count, the fewest dots that follow within kFollow.
+  std::vector<size_t> dots;
+  bool playable = false;
+  Point where;
+  for (double t = count > 0 ? 1.5 : kFollow; t <= kFollow; t += 0.5) {
+    dots = path.Fit(t);
+    playable = MakePlayable(path, dots, where);
+    if (playable && dots.size() <= most) break;
+  }
+  if (!playable) {
+    why = "the outline near (" + std::to_string(kImageLeft + where.first) + ", " +
+          std::to_string(where.second) +
+          ") is too fine for dots 8 pixels apart: draw it larger or simpler there";
+    return false;
+  }
+  if (dots.size() > most) {
+    const std::string need = std::to_string(dots.size());
+    if (dots.size() > static_cast<size_t>(kMostDots)) {
+      why = "the outline needs " + need + " dots to be followed: a picture has at most 99";
+    } else {
+      why = "the outline needs " + need + " dots to be followed within 4 pixels: use --dots " +
+            need +
+            (dots.size() > static_cast<size_t>(kMostLetterDots) && count == 0
+                 ? " (more than 26: numbers only, no letters)"
+                 : "");
+    }
+    return false;
+  }
+  const size_t want = count > 0 ? static_cast<size_t>(count) : kLeastDots;
+  if (dots.size() < want && !AddDots(path, dots, want) && count > 0) {
+    why = "the outline holds only " + std::to_string(dots.size()) +
+          " dots 8 pixels apart: use --dots " + std::to_string(dots.size()) + " or fewer";
+    return false;
+  }
+  Balance(path, dots);
+  // Dot 1 is the topmost (the leftmost of those), the others follow clockwise.
+  size_t first = 0;
+  for (size_t i = 1; i < dots.size(); ++i) {
+    const Point& p = path.At(dots[i]);
+    const Point& q = path.At(dots[first]);
+    if (p.second < q.second || (p.second == q.second && p.first < q.first)) first = i;
+  }
+  std::rotate(dots.begin(), dots.begin() + static_cast<std::ptrdiff_t>(first), dots.end());
+  out.clear();
+  for (size_t i = 0; i < dots.size(); ++i) {
     PictureDot d;
-    d.x = kImageLeft + contour[k].first;
-    d.y = contour[k].second;
-    d.line = i + 1;
-    dots.push_back(d);
+    d.x = kImageLeft + path.At(dots[i]).first;
+    d.y = path.At(dots[i]).second;
+    d.line = static_cast<int>(i + 1);
+    out.push_back(d);
   }
-  return dots;
+  return true;
+}
+
+bool ParsePoint(const std::string& text, int& x, int& y) {
+  const size_t comma = text.find(',');
+  return comma != std::string::npos && ParseInt(text.substr(0, comma), 0, 1 << 20, x) &&
+         ParseInt(text.substr(comma + 1), 0, 1 << 20, y);
 }
 
 }  // namespace
 
 int PictureFromImage(const Args& args) {
   static const char kHelp[] =
-      "usage: zigzaggo-tool picture-from-image LINEART.png STEM [--dots N] [OUTDIR]\n"
+      "usage: zigzaggo-tool picture-from-image DRAWING STEM [--dots N] [--subject X,Y]\n"
+      "                                        [--preview OUT.png] [OUTDIR]\n"
       "Makes the picture STEM (STEM.DOT, STEM.1, STEM.2 in OUTDIR, default the current\n"
-      "directory) from a black line drawing on white of any size: the drawing, scaled to fit\n"
-      "the picture area with its shape kept, becomes the finished image (black and white,\n"
-      "lines thickened so that they stay closed, pockets too small to colour filled in);\n"
-      "N dots (default 20, 1 to 99) go evenly along the outline round its outside, clockwise\n"
-      "from the top, their labels beside them; the start image is a plain light sky and\n"
-      "ground. The result is checked as check-picture does: exit 1 with its faults.\n";
+      "directory) from a drawing: a PNG (transparent parts are white paper), JPEG, GIF, BMP,\n"
+      "WebP or SVG of a line drawing, a scan or photo of a colouring page, or flat-coloured\n"
+      "clip art, of any size. Its lines (in clip art the borders between the colours) become\n"
+      "the black lines of the finished image, scaled to fit the picture area with their shape\n"
+      "kept, thickened and their small gaps closed; specks are dropped and pockets too small\n"
+      "to colour filled in. The dots follow the outline of the largest closed part, or of the\n"
+      "part at X,Y (pixels of the drawing), into its notches, clockwise from the top, their\n"
+      "labels beside them; the start image is a plain light sky and ground.\n"
+      "  --dots N            exactly N dots (1 to 99); without it the fewest that follow the\n"
+      "                      outline within 4 pixels, at least 10 and at most 26 (letters)\n"
+      "  --subject X,Y       the part of the drawing round the point X,Y gets the dots\n"
+      "  --preview OUT.png   also draws the start screen with the dots beside the finished\n"
+      "                      image, as the contact sheet does\n"
+      "A drawing with no closed part, or an outline the dots cannot follow, is refused with\n"
+      "what to change. The result is checked as check-picture does: exit 1 with its faults.\n";
   if (WantsHelp(args, kHelp)) return 0;
   Args words;
   std::vector<std::pair<std::string, std::string>> options;
   std::string message;
-  if (!SplitArgs(args, {"--dots"}, {}, words, options, message)) return Refuse(message);
+  if (!SplitArgs(args, {"--dots", "--subject", "--preview"}, {}, words, options, message))
+    return Refuse(message);
   if (words.size() < 2 || words.size() > 3)
-    return Refuse("picture-from-image needs LINEART.png and STEM (see --help)");
-  int count = kDefaultDots;
-  for (const auto& option : options) {
-    if (!ParseInt(option.second, 1, kMostDots, count)) return Refuse("--dots takes 1 to 99");
+    return Refuse("picture-from-image needs DRAWING and STEM (see --help)");
+  int count = 0;
+  bool subject_given = false;
+  int subject_x = 0, subject_y = 0;
+  std::string preview;
+  for (const auto& [name, value] : options) {
+    if (name == "--dots" && !ParseInt(value, 1, kMostDots, count))
+      return Refuse("--dots takes 1 to 99");
+    if (name == "--subject") {
+      if (!ParsePoint(value, subject_x, subject_y))
+        return Refuse("--subject takes X,Y: a point of the drawing, in its pixels");
+      subject_given = true;
+    }
+    if (name == "--preview") preview = value;
   }
   std::string stem = words[1];
   for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!IsPictureStem(stem)) return Fail("a picture's name is 1 to 8 letters, digits, _ or -");
   const std::string out_dir = words.size() == 3 ? words[2] : ".";
+  const std::string& name = words[0];
 
-  // Drawings in colour are read against black and white: each pixel takes the nearer.
-  std::array<uint32_t, 16> ink{};
-  ink.fill(0xFFFFFF);
-  ink[0] = 0x000000;
-  IndexedImage drawing;
-  if (!ReadIndexedPng(words[0], ink, drawing, message))
-    return Fail("cannot read " + words[0] + ": " + message);
-  PixelImage finished = Scaled(drawing);
-  const std::vector<int> regions = Regions(finished);
-  const std::vector<std::pair<int, int>> contour = OuterContour(finished, regions);
-  if (contour.empty()) return Fail(words[0] + " has no black lines");
-  if (contour.size() < static_cast<size_t>(8 * count))
-    return Fail(words[0] + ": the outline is too short for " + std::to_string(count) +
-                " dots 8 pixels apart");
-  std::vector<PictureDot> dots = DotsAlong(contour, count);
+  RgbImage read;
+  if (!ReadDrawing(name, read, message)) return Fail("cannot read " + name + ": " + message);
+  // --subject is given in the drawing's own pixels.
+  const double read_width = read.width;
+  const RgbImage drawing = Reduced(read);
+  const double subject_scale = drawing.width / read_width;
+  read = RgbImage{};
+  const Placement place = PlacementOf(drawing.width, drawing.height);
+  Mask ink = InkOf(drawing, IsColourArt(drawing));
+  // Specks smaller than about 3 x 3 pixels of the finished image.
+  const double per_pixel = 1.0 / place.scale;
+  DropSpecks(ink, drawing.width, drawing.height,
+             static_cast<size_t>(std::max(3.0, 9 * per_pixel * per_pixel)),
+             static_cast<int>(std::max(3.0, 3 * per_pixel)));
+  Mask line = Scaled(ink, drawing.width, drawing.height, place);
+  // What is left of the smaller ones after scaling, and the grain of a photo: under 10 pixels.
+  DropSpecks(line, W, H, 10, 5);
+  // Thickened by two pixels all round and thinned by one: lines a pixel wide become three, and
+  // gaps of up to four pixels close.
+  line = Shrunk(Grown(line, 2), 1);
+  std::vector<int> regions = Regions(line);
+  std::vector<int> part_of;
+  std::vector<Part> parts = PartsOf(regions, part_of);
+  if (parts.empty()) return Fail(name + " has no lines");
 
+  size_t chosen = 0;
+  if (subject_given) {
+    const double scale = place.scale * subject_scale;
+    const int ix = place.ox + static_cast<int>(std::lround(subject_x * scale));
+    const int iy = place.oy + static_cast<int>(std::lround(subject_y * scale));
+    int found = -1;
+    for (int r = 0; r <= 8 && found < 0; ++r) {
+      for (int dy = -r; dy <= r && found < 0; ++dy) {
+        for (int dx = -r; dx <= r && found < 0; ++dx) {
+          const int x = ix + dx, y = iy + dy;
+          if (x >= 0 && y >= 0 && x < W && y < H) found = part_of[static_cast<size_t>(y * W + x)];
+        }
+      }
+    }
+    if (found < 0)
+      return Fail(name + ": --subject " + std::to_string(subject_x) + "," +
+                  std::to_string(subject_y) + " lies on no part of the drawing");
+    chosen = static_cast<size_t>(found);
+  } else {
+    for (size_t k = 1; k < parts.size(); ++k) {
+      if (parts[k].enclosed > parts[chosen].enclosed) chosen = k;
+    }
+  }
+  if (parts[chosen].enclosed == 0)
+    return Fail(name + (subject_given ? ": the part at --subject" : "") +
+                " has no closed part to colour in: every white part of it reaches the paper "
+                "round it; close an outline");
+
+  // The subject's narrow outside notches become line, then its outline is traced.
+  const Mask subject = Shrunk(Grown(parts[chosen].pixels, kNotchRadius), kNotchRadius);
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (subject[k] && regions[k] == 0) line[k] = 1;
+  }
+  regions = Regions(line);
+  const std::vector<Point> contour = OuterContour(subject);
+  std::vector<PictureDot> dots;
+  if (!ChooseDots(contour, count, dots, message)) return Fail(name + ": " + message);
+
+  PixelImage finished;
+  finished.width = W;
+  finished.height = H;
+  finished.pixels.resize(line.size());
+  for (size_t k = 0; k < line.size(); ++k)
+    finished.pixels[k] = static_cast<uint8_t>(line[k] ? kLineColour : kPaperColour);
   PixelImage start;
-  start.width = kImageWidth;
-  start.height = kPlayHeight;
-  start.pixels.assign(static_cast<size_t>(kImageWidth * kPlayHeight), kSkyColour);
-  std::fill(start.pixels.begin() + kGroundTop * kImageWidth, start.pixels.end(), kGroundColour);
+  start.width = W;
+  start.height = H;
+  start.pixels.assign(static_cast<size_t>(W * H), kSkyColour);
+  std::fill(start.pixels.begin() + kGroundTop * W, start.pixels.end(), kGroundColour);
   std::vector<std::string> warnings;
   int error_line = 0;
   if (!PlaceLabels(dots, start, warnings, error_line, message))
@@ -287,10 +811,13 @@ int PictureFromImage(const Args& args) {
       !WriteFileBytes(base + ".1", PackedImage(start)) ||
       !WriteFileBytes(base + ".2", PackedImage(finished)))
     return Fail("cannot write the picture's files in " + out_dir);
+  if (!preview.empty() && !WriteContactSheet(out_dir, {stem}, preview, message))
+    return Fail("cannot write the preview " + preview + ": " + message);
   const std::vector<std::string> faults = CheckPicture(out_dir, stem);
   for (const std::string& f : faults) std::fprintf(stderr, "zigzaggo-tool: %s\n", f.c_str());
   if (!faults.empty()) return 1;
-  std::printf("%s: %d dots along an outline of %zu pixels\n", stem.c_str(), count, contour.size());
+  std::printf("%s: %zu dots along an outline of %zu pixels\n", stem.c_str(), dots.size(),
+              contour.size());
   return 0;
 }
 

@@ -76,6 +76,22 @@ std::vector<uint8_t> PackedImage(const PixelImage& image);
 // The picture file: one line "x,y,labelX,labelY" a dot, CR LF.
 std::string DotFileText(const std::vector<PictureDot>& dots);
 
+// A drawing as red, green and blue on white paper, 0xRRGGBB a pixel, row-major.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+};
+
+// Reads a PNG, JPEG, GIF, BMP, WebP or SVG file, transparent parts as white paper; false with
+// the reason in error.
+bool ReadDrawing(const std::string& path, RgbImage& out, std::string& error);
+
+// Draws the pictures `stems` of `dir` on one PNG, each start screen with its dots and number
+// labels beside its finished image; false with the reason in error.
+bool WriteContactSheet(const std::string& dir, const std::vector<std::string>& stems,
+                       const std::string& out, std::string& error);
+
 // The checker: every fault of the picture STEM.DOT, STEM.1 and STEM.2 in `dir`, one line each;
 // none for a picture fit to ship.
 std::vector<std::string> CheckPicture(const std::string& dir, const std::string& stem);
