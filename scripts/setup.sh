@@ -10,14 +10,15 @@ packages=(
   libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux
 )
 
-# Tests, benchmarks, fuzzing and the checks of the installed game and its package; a print
-# spooler that the printing tests start on their own port and the PDF renderer that checks the
-# printed pages. Playing never needs them.
+# Tests, benchmarks, fuzzing, the Debian package's build and checks (scripts/package.sh) and the
+# checks of the installed game; a print spooler that the printing tests start on their own port
+# and the PDF renderer that checks the printed pages. Playing never needs them.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth sox
   desktop-file-utils appstream dpkg-dev file
+  debhelper lintian man-db
   cups cups-client poppler-utils
 )
 
