@@ -16,14 +16,14 @@ mkdir "$src"
 tar -C "$top" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$src" -xf -
 
 options=${DEB_BUILD_OPTIONS:-}
-case " $options " in *" parallel="*) ;; *) options="$options parallel=4" ;; esac
+case " $options " in *" parallel="*) ;; *) options="${options:+$options }parallel=4" ;; esac
 (cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   { tail -n 80 "$work/build.log"; echo "FAIL: dpkg-buildpackage (the whole log: $out/build.log)"; 
     mkdir -p "$out"; cp "$work/build.log" "$out/"; exit 1; }
 
 rm -rf "$out"
 mkdir -p "$out"
-cp "$work/build.log" "$work"/zigzaggo_*.deb "$work"/zigzaggo_*.changes "$work"/zigzaggo_*.buildinfo \
+cp "$work/build.log" "$work"/zigzaggo*.deb "$work"/zigzaggo_*.changes "$work"/zigzaggo_*.buildinfo \
   "$out/"
 changes=$(ls "$out"/zigzaggo_*.changes)
 lintian --pedantic -I -E --fail-on error,warning "$changes" | tee "$out/lintian.txt"

@@ -2,16 +2,17 @@
 # Installs the build into a scratch prefix and checks the installed game: every file in its
 # place, the desktop entry and the software-centre description valid, the icons at their sizes,
 # and the installed game, started from another folder, finding its data (tests/play_installed.sh).
-# Usage: tests/install_check.sh BUILD_DIR
+# Usage: tests/install_check.sh BUILD_DIR [BINDIR]   (BINDIR: bin, or games as for Debian)
 set -euo pipefail
-build=$(cd "${1:?usage: install_check.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: install_check.sh BUILD_DIR [BINDIR]}" && pwd)
+bin=${2:-bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
-for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script \
+for f in $bin/zigzaggo $bin/zigzaggo-tool $bin/zigzaggo-script \
          share/applications/zigzaggo.desktop \
          share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml \
          share/man/man6/zigzaggo.6 share/man/man6/zigzaggo-tool.6 \
@@ -20,7 +21,7 @@ for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script \
          share/zigzaggo/dots.pow; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
-for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script; do
+for f in $bin/zigzaggo $bin/zigzaggo-tool $bin/zigzaggo-script; do
   [ -x "$prefix/$f" ] || fail "$f is not executable"
 done
 ls "$prefix"/share/zigzaggo/*.DOT >/dev/null 2>&1 || fail "no pictures in share/zigzaggo"
@@ -54,18 +55,18 @@ if command -v man >/dev/null; then
   done
 fi
 # Every command of the tool is in its manual page (where a hyphen is written \-).
-"$prefix/bin/zigzaggo-tool" --help | awk 'NR > 2 { print $1 }' | while read -r command; do
+"$prefix/$bin/zigzaggo-tool" --help | awk 'NR > 2 { print $1 }' | while read -r command; do
   grep -qF ".BI \"${command//-/\\-} \"" "$prefix/share/man/man6/zigzaggo-tool.6" ||
     fail "zigzaggo-tool $command is not in its manual page"
 done
 
-"$prefix/bin/zigzaggo" --version | grep -qx 'zigzaggo [0-9.]*' || fail "--version"
+"$prefix/$bin/zigzaggo" --version | grep -qx 'zigzaggo [0-9.]*' || fail "--version"
 set +e
-"$prefix/bin/zigzaggo" --no-such-option 2>"$work/err"
+"$prefix/$bin/zigzaggo" --no-such-option 2>"$work/err"
 status=$?
 set -e
 [ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] || fail "a wrong option gave status $status"
 
 # The installed game started from an empty folder moves into its data and plays its music.
-bash "$(dirname "$0")/play_installed.sh" "$prefix/bin/zigzaggo" "$prefix/share/zigzaggo"
+bash "$(dirname "$0")/play_installed.sh" "$prefix/$bin/zigzaggo" "$prefix/share/zigzaggo"
 echo "the installed game is complete"
