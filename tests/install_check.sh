@@ -2,23 +2,26 @@
 # Installs the build into a scratch prefix and checks the installed game: every file in its
 # place, the desktop entry and the software-centre description valid, the icons at their sizes,
 # and the installed game, started from another folder, finding its data (tests/play_installed.sh).
-# Usage: tests/install_check.sh BUILD_DIR
+# Usage: tests/install_check.sh BUILD_DIR [BINDIR]   (BINDIR: bin, or games as for Debian)
 set -euo pipefail
-build=$(cd "${1:?usage: install_check.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: install_check.sh BUILD_DIR [BINDIR]}" && pwd)
+bin=${2:-bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
-for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script \
+for f in $bin/zigzaggo $bin/zigzaggo-tool $bin/zigzaggo-script \
          share/applications/zigzaggo.desktop \
          share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml \
-         share/man/man6/zigzaggo.6 \
+         share/man/man6/zigzaggo.6 share/man/man6/zigzaggo-tool.6 \
+         share/man/man6/zigzaggo-script.6 \
+         share/icons/hicolor/scalable/apps/zigzaggo.svg \
          share/zigzaggo/dots.pow; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
-for f in bin/zigzaggo bin/zigzaggo-tool bin/zigzaggo-script; do
+for f in $bin/zigzaggo $bin/zigzaggo-tool $bin/zigzaggo-script; do
   [ -x "$prefix/$f" ] || fail "$f is not executable"
 done
 ls "$prefix"/share/zigzaggo/*.DOT >/dev/null 2>&1 || fail "no pictures in share/zigzaggo"
@@ -33,24 +36,37 @@ for size in 16 32 48 64 128 256; do
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}x${size} icon is ${w}x${h}"
 done
 
-desktop-file-validate "$prefix/share/applications/zigzaggo.desktop" ||
-  fail "desktop entry refused"
-grep -qx 'Categories=Game;KidsGame;Education;' "$prefix/share/applications/zigzaggo.desktop" ||
+# The desktop entry passes without a hint: one main category, so that menus list the game once.
+hints=$(desktop-file-validate "$prefix/share/applications/zigzaggo.desktop") ||
+  fail "desktop entry refused: $hints"
+[ -z "$hints" ] || fail "desktop entry: $hints"
+grep -qx 'Categories=Game;KidsGame;' "$prefix/share/applications/zigzaggo.desktop" ||
   fail "desktop entry categories"
 appstreamcli validate --no-net "$prefix/share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml" ||
   fail "metainfo refused"
 if command -v man >/dev/null; then
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/zigzaggo.6" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "manual page: $warnings"
+  for page in zigzaggo zigzaggo-tool zigzaggo-script; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/$page.6" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "manual page $page: $warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man6/$page.6" 2>/dev/null >"$work/page"
+    for section in FILES ENVIRONMENT; do
+      grep -qx "$section" "$work/page" || fail "manual page $page has no $section section"
+    done
+  done
 fi
+# Every command of the tool is in its manual page (where a hyphen is written \-).
+"$prefix/$bin/zigzaggo-tool" --help | awk 'NR > 2 { print $1 }' | while read -r command; do
+  grep -qF ".BI \"${command//-/\\-} \"" "$prefix/share/man/man6/zigzaggo-tool.6" ||
+    fail "zigzaggo-tool $command is not in its manual page"
+done
 
-"$prefix/bin/zigzaggo" --version | grep -qx 'zigzaggo [0-9.]*' || fail "--version"
+"$prefix/$bin/zigzaggo" --version | grep -qx 'zigzaggo [0-9.]*' || fail "--version"
 set +e
-"$prefix/bin/zigzaggo" --no-such-option 2>"$work/err"
+"$prefix/$bin/zigzaggo" --no-such-option 2>"$work/err"
 status=$?
 set -e
 [ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] || fail "a wrong option gave status $status"
 
 # The installed game started from an empty folder moves into its data and plays its music.
-bash "$(dirname "$0")/play_installed.sh" "$prefix/bin/zigzaggo" "$prefix/share/zigzaggo"
+bash "$(dirname "$0")/play_installed.sh" "$prefix/$bin/zigzaggo" "$prefix/share/zigzaggo"
 echo "the installed game is complete"

@@ -486,7 +486,8 @@ TEST(ShippedBank, HoldsAClickAMissAndAHintThatAreNotLoud) {
   // The packed hint, decoded as the game decodes it, stays close to the hint its recipe makes.
   testing::ScratchDir dir;
   const std::filesystem::path recipe =
-      std::filesystem::path(__FILE__).parent_path() / "../../assets/sounds/hint.txt";
+      std::filesystem::path(ZZ_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "sounds" /
+      "hint.txt";
   ASSERT_EQ(RunTool("wave-synth " + recipe.string() + " hint.wav").status, 0);
   const Bytes made = WaveSamples("hint.wav");
   const Bytes played =

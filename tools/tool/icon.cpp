@@ -34,11 +34,58 @@ void ThickLine(Machine& m, int x1, int y1, int x2, int y2, int width, int colour
   }
 }
 
+// The 16 px icon, drawn pixel by pixel so that the dots and the zig-zag stay apart at that size:
+// . white, g dark grey, # black, b blue, r red, y yellow.
+constexpr int kSmallSize = 16;
+// clang-format off
+constexpr const char* kSmallIcon[kSmallSize] = {
+    "gggggggggggggggg",
+    "g..............g",
+    "g..............g",
+    "g....bb.....rr.g",
+    "g....bb.....rr.g",
+    "g....##.....#y.g",
+    "g...#yy#...#yy.g",
+    "g...#yy#...#yy.g",
+    "g...#yyy#..#yy.g",
+    "g..#yyyy#.#yyy.g",
+    "g..#yyyyy##yyy.g",
+    "g.bbyyyyybbyyy.g",
+    "g.bbyyyyybbyyy.g",
+    "g..............g",
+    "g..............g",
+    "gggggggggggggggg",
+};
+// clang-format on
+
+int SmallIconColour(char c) {
+  switch (c) {
+    case 'g':
+      return 8;
+    case '#':
+      return 0;
+    case 'b':
+      return 1;
+    case 'r':
+      return 4;
+    case 'y':
+      return 14;
+    default:
+      return 15;
+  }
+}
+
 }  // namespace
 
 // Draws the icon into the top left size x size pixels of the surface.
 void DrawIcon(Machine& m, int size) {
   constexpr int kWhite = 15, kDarkGrey = 8, kBlack = 0, kRed = 4, kYellow = 14, kBlue = 1;
+  if (size == kSmallSize) {
+    for (int y = 0; y < kSmallSize; ++y) {
+      for (int x = 0; x < kSmallSize; ++x) PutPixel(m, x, y, SmallIconColour(kSmallIcon[y][x]));
+    }
+    return;
+  }
   const int s = size;
   FillBox(m, 0, 0, s - 1, s - 1, kWhite);
   // Four dots of a zig-zag, the sheet's lower half coloured in below it as in the colouring book.

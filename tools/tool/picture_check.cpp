@@ -121,7 +121,14 @@ LoadedImage LoadImage(const std::string& path, const std::string& file,
 }
 
 std::string At(int x, int y) {
-  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about a one-letter
+  // literal added to a temporary string.
+  std::string at = "(";
+  at += std::to_string(x);
+  at += ", ";
+  at += std::to_string(y);
+  at += ')';
+  return at;
 }
 
 // The picture file as the game's reader takes it.

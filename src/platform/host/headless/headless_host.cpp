@@ -198,7 +198,8 @@ PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
     std::string event =
         "print fail " + std::to_string(index) + " " + PrinterOutcomeWord(failure.reply.outcome);
     if (failure.reply.outcome == PrinterOutcome::kOtherError) {
-      event += " " + std::to_string(failure.reply.error);
+      event += ' ';
+      event += std::to_string(failure.reply.error);
     }
     LogEvent(event);
     return failure.reply;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package as a packager does: dpkg-buildpackage -us -uc -b in a clean copy of
+# the source (the tests run in dh_auto_test), then lintian --pedantic on the package and on the
+# source package, failing on any error or warning. The packages, the .changes and lintian's
+# report land in build-deb/.
+# Usage: scripts/package.sh      (DEB_BUILD_OPTIONS=nocheck skips the tests; parallel=N, default 4)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh" --test
+out="$top/build-deb"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+src="$work/zigzaggo-${version%-*}"
+mkdir "$src"
+tar -C "$top" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$src" -xf -
+# The source package as well, from an upstream tarball of the same tree, for lintian to check.
+tar -C "$work" --exclude="${src##*/}/debian" -cJf "$work/zigzaggo_${version%-*}.orig.tar.xz" "${src##*/}"
+(cd "$work" && dpkg-source -b "${src##*/}") >"$work/source.log" 2>&1 ||
+  { cat "$work/source.log"; echo "FAIL: dpkg-source"; exit 1; }
+
+options=${DEB_BUILD_OPTIONS:-}
+case " $options " in *" parallel="*) ;; *) options="${options:+$options }parallel=4" ;; esac
+(cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+  { tail -n 80 "$work/build.log"; echo "FAIL: dpkg-buildpackage (the whole log: $out/build.log)";
+    mkdir -p "$out"; cp "$work/build.log" "$out/"; exit 1; }
+
+rm -rf "$out"
+mkdir -p "$out"
+cp "$work/build.log" "$work"/zigzaggo*.deb "$work"/zigzaggo_*.changes "$work"/zigzaggo_*.buildinfo \
+  "$work"/zigzaggo_*.dsc "$work"/zigzaggo_*.tar.xz "$out/"
+lintian --pedantic -I -E --fail-on error,warning "$out"/zigzaggo_*.changes "$out"/zigzaggo_*.dsc |
+  tee "$out/lintian.txt"
+echo "package: $(ls "$out"/zigzaggo_*.deb); lintian found no error or warning"
