@@ -7,7 +7,8 @@
 //   host WORD [VALUE]        a host condition, before the first input: no-display, no-mouse,
 //                            memory BYTES, no-card, no-fm, printer-status HEX, env NAME VALUE,
 //                            printer-fail N KIND [COUNT] (below),
-//                            player-dir DIR (the player's own pictures and tunes)
+//                            player-dir DIR (the player's own pictures and tunes),
+//                            touch (every press and release is a finger on a touch screen)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,
