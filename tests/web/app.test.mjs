@@ -267,8 +267,18 @@ test('on a phone a finger alone plays a picture, scrolls the list while held and
   // The list's down arrow held by a finger scrolls on until it is let go.
   await tapScreen(page, 48, 67);
   await waitForQuiet(page, 800);
-  const listed = await canvasRgb(page);
   const arrow = await pagePoint(page, 384, 196);
+  // A touch the browser takes away lets the arrow go.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent',
+    { type: 'touchStart', touchPoints: [{ x: arrow.x, y: arrow.y }] });
+  await new Promise((r) => setTimeout(r, 100));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await new Promise((r) => setTimeout(r, 300));
+  const cancelled = await canvasRgb(page);
+  await new Promise((r) => setTimeout(r, 700));
+  assert.equal(differingPixels(cancelled, await canvasRgb(page), 120, 290), 0, 'scrolled on');
+  const listed = await canvasRgb(page);
   await page.touchscreen.touchStart(arrow.x, arrow.y);
   await new Promise((r) => setTimeout(r, 150));
   const early = await canvasRgb(page);
@@ -334,7 +344,6 @@ test('on a phone a finger alone plays a picture, scrolls the list while held and
     const b = document.querySelector('h1').getBoundingClientRect();
     return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
   });
-  const cdp = await page.createCDPSession();
   await cdp.send('Input.synthesizeTapGesture', { x: heading.x, y: heading.y, tapCount: 2 });
   await page.mouse.click(heading.x, heading.y, { clickCount: 2 });
   await new Promise((r) => setTimeout(r, 500));
