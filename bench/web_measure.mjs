@@ -48,7 +48,7 @@ function treeCpuSeconds(rootPid) {
 
 let raw = 0;
 let packed = 0;
-for (const name of ['zigzaggo.js', 'zigzaggo.wasm', 'zigzaggo.data']) {
+for (const name of fs.readdirSync(site).sort()) {
   const bytes = fs.readFileSync(path.join(site, name));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   console.log(`${name}: ${bytes.length} bytes, ${gz} gzip -9`);
@@ -82,7 +82,8 @@ try {
       const context = canvas.getContext('2d');
       const box = canvas.getBoundingClientRect();
       const at = { clientX: box.left + (48.5 * box.width) / 640,
-                   clientY: box.top + (230.5 * box.height) / 480, button: 0, bubbles: true };
+                   clientY: box.top + (230.5 * box.height) / 480, button: 0, bubbles: true,
+                   isPrimary: true, pointerType: 'mouse' };
       const before = context.getImageData(27, 210, 44, 46).data.join();
       const start = performance.now();
       canvas.dispatchEvent(new PointerEvent('pointerdown', at));

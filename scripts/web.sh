@@ -2,9 +2,9 @@
 # Builds the game for the browser into build-web/site/ and serves it on http://127.0.0.1:8000/.
 # Usage: scripts/web.sh [--build-only]
 #
-# The page needs the data directory and the fonts that the native build makes, the emscripten
-# compiler from Debian, and the OPL emulator of Debian's adplug source package compiled to
-# WebAssembly (fetched once with apt-get source and kept in build-web/).
+# The page needs the data directory, the fonts and the icon tool that the native build makes, the
+# emscripten compiler from Debian, and the OPL emulator of Debian's adplug source package compiled
+# to WebAssembly (fetched once with apt-get source and kept in build-web/).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-web"
@@ -25,7 +25,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 # The native set-up and build: the data directory and the generated font source.
 "$top/scripts/setup.sh"
 cmake --preset default -S "$top" >/dev/null
-cmake --build "$top/build" --target zzgame zzdata
+cmake --build "$top/build" --target zzgame zzdata zigzaggo-tool
 
 if ! dpkg-query -W -f='${Status}' emscripten 2>/dev/null | grep -q "install ok installed"; then
   echo "Installing: emscripten"

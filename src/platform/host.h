@@ -31,6 +31,8 @@ struct MouseEvent {
   Kind kind = kPress;
   int x = 0;  // screen pixel, 0..639
   int y = 0;  // screen pixel, 0..479
+  // The press or release came from a finger on a touch screen rather than from a mouse.
+  bool touch = false;
 };
 
 // Pulls the mixed sound of the machine. The real host calls it from its audio thread with the

@@ -23,6 +23,7 @@ void DrainMouseEvents(Machine& m) {
       ++d.presses;
       d.press_x = event.x;
       d.press_y = event.y;
+      d.press_touch = event.touch;
     } else {
       ++d.releases;
       d.release_x = event.x;

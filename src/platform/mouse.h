@@ -16,6 +16,8 @@ struct MouseDriver {
   int presses = 0;  // left-button presses since the last MousePresses
   int press_x = 0;
   int press_y = 0;
+  // The last press came from a finger on a touch screen (the host says so).
+  bool press_touch = false;
   int releases = 0;  // left-button releases since the last MouseReleases
   int release_x = 0;
   int release_y = 0;

@@ -1,5 +1,8 @@
 #include "play/play_screen.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/game.h"
 #include "files/picture_image.h"
 #include "platform/mouse.h"
@@ -12,6 +15,24 @@
 namespace zz {
 
 namespace {
+
+// How far from the due dot's centre a press still hits it, in screen pixels on both axes.
+constexpr int kPointerReach = 3;
+// A fingertip covers far more of the screen than the pointer's tip: a touch reaches this far,
+// but never halfway to another dot, so the finger never takes a neighbour for the due dot.
+constexpr int kFingerReach = 15;
+
+int TouchReach(const Game& g, const Dot& due) {
+  int reach = kFingerReach;
+  for (size_t i = 1; i < g.dots.size() && g.dots[i].x != -1; ++i) {
+    const Dot& other = g.dots[i];
+    const int apart = std::max(std::abs(other.x - due.x), std::abs(other.y - due.y));
+    // The due dot itself, or a dot drawn on the very same place, is no other dot.
+    if (apart == 0) continue;
+    reach = std::min(reach, (apart - 1) / 2);
+  }
+  return std::max(kPointerReach, reach);
+}
 
 // The last dot is joined: the celebration, the finished drawing over everything, and the
 // colouring book.
@@ -49,8 +70,10 @@ void PictureClick(Game& g, int x, int y) {
     return;
   }
   const Dot due = g.dots[static_cast<size_t>(g.nextDot)];
-  // Only the due dot counts: within 3 pixels of its centre on both axes.
-  if (!(due.x - 4 < x && x < due.x + 4 && due.y - 4 < y && y < due.y + 4)) {
+  // Only the due dot counts: within 3 pixels of its centre on both axes, or a finger's reach for
+  // a touch.
+  const int reach = m.mouse.press_touch ? TouchReach(g, due) : kPointerReach;
+  if (!(std::abs(x - due.x) <= reach && std::abs(y - due.y) <= reach)) {
     PlayMiss(m, g.sound);
     return;
   }

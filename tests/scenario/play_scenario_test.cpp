@@ -109,6 +109,49 @@ INSTANTIATE_TEST_SUITE_P(Edges, HitSquare,
                                            HitCase{"FourLeftFourBelow", -4, 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A finger on a touch screen: the due dot at (300, 200) and one other dot `apart` pixels to its
+// right; the press lands at (dx, dy) from the due dot.
+struct FingerCase {
+  const char* name;
+  bool touch;
+  int apart;
+  int dx, dy;
+  bool joins;
+};
+
+class FingerReach : public ::testing::TestWithParam<FingerCase> {};
+
+TEST_P(FingerReach, ATouchReachesFartherButNeverHalfwayToAnotherDot) {
+  const FingerCase& c = GetParam();
+  GameRun run;
+  run.host.conditions.touch = c.touch;
+  testing::AddBankSounds(run);
+  const Dot due{300, 200, 280, 210};
+  const Dot other{300 + c.apart, 200, 300 + c.apart + 6, 210};
+  testing::WritePlayPicture(run, "BALL", {due, other});
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, due.x + c.dx, due.y + c.dy);
+  const size_t shot = run.ShotAt(kReady + 200);
+  run.Run(kReady + 300);
+  EXPECT_EQ(At(run.shot(shot), due.x, due.y), c.joins ? 0 : 12);
+  EXPECT_EQ(At(run.shot(shot), other.x, other.y), 12);
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"),
+            std::vector<std::string>{c.joins ? "bank 1" : "bank 2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Touches, FingerReach,
+    ::testing::Values(FingerCase{"MouseStaysAtThreePixels", false, 60, -4, 0, false},
+                      FingerCase{"FingerFifteenLeftFifteenBelow", true, 60, -15, 15, true},
+                      FingerCase{"FingerSixteenLeft", true, 60, -16, 0, false},
+                      FingerCase{"FingerSixteenAbove", true, 60, 0, -16, false},
+                      FingerCase{"NeighbourTwentyAwayNineLeft", true, 20, -9, 0, true},
+                      FingerCase{"NeighbourTwentyAwayTenLeft", true, 20, -10, 0, false},
+                      FingerCase{"NeighbourTwentyAwayTenAbove", true, 20, 0, -10, false},
+                      FingerCase{"CloseNeighbourKeepsThreePixels", true, 6, -3, 3, true},
+                      FingerCase{"CloseNeighbourFourLeft", true, 6, -4, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Play, DotsJoinOnlyInOrderWithALineFromTheDotBefore) {
   GameRun run;
   testing::AddBankSounds(run);

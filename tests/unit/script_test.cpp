@@ -37,7 +37,8 @@ struct InputRecorder {
         while (host.NextMouseEvent(e)) {
           seen.push_back(std::to_string(host.NowMicros() / 1000) +
                          (e.kind == MouseEvent::kPress ? " press " : " release ") +
-                         std::to_string(e.x) + " " + std::to_string(e.y));
+                         std::to_string(e.x) + " " + std::to_string(e.y) +
+                         (e.touch ? " touch" : ""));
         }
         std::string key;
         while (host.NextKey(key)) {
@@ -158,6 +159,17 @@ TEST(ScriptRun, InputArrivesAtItsMomentAndAClickReleasesFiftyMsLater) {
   // The game ends just after the script's last moment.
   EXPECT_EQ(result.end_us, 1078000);
   EXPECT_EQ(result.log.back(), "1078 end");
+}
+
+TEST(ScriptRun, OnATouchScreenEveryPressAndReleaseComesFromAFinger) {
+  InputRecorder game;
+  ScriptResult result;
+  const int status = RunScript("host touch\nclick 200 100\npress 5 6\nrelease 8 9\n", Quiet(),
+                               result, std::ref(game));
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {"0 press 200 100 touch", "50 release 200 100 touch",
+                                             "50 press 5 6 touch", "50 release 8 9 touch"};
+  EXPECT_EQ(game.seen, expected);
 }
 
 TEST(ScriptRun, HostConditionsSeedAndTypedLinesReachTheGame) {

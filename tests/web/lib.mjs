@@ -15,28 +15,59 @@ const kTypes = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { server, url }.
+// Serves `dir` on 127.0.0.1 at a free port as a plain static file host does: gzip for a browser
+// that takes it, each file's date and tag so that a copy the browser holds is asked after
+// (304 when unchanged), and no caching rules of its own. Resolves to { server, url, host }:
+// `host.sent` counts the bytes of the bodies sent and `host.requests` the paths asked for;
+// `host.offline = true` cuts the network (every request is dropped unanswered).
 export function serve(dir) {
+  const host = { sent: 0, requests: [], offline: false };
+  const packed = new Map();
   const server = http.createServer((req, res) => {
+    if (host.offline) {
+      req.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    host.requests.push(name);
+    const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
     }
-    res.writeHead(200, {
+    const stat = fs.statSync(file);
+    const tag = `"${stat.size}-${Math.floor(stat.mtimeMs)}"`;
+    const headers = {
       'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
-    fs.createReadStream(file).pipe(res);
+      'Last-Modified': stat.mtime.toUTCString(),
+      ETag: tag,
+    };
+    if (req.headers['if-none-match'] === tag) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      const key = `${file} ${tag}`;
+      if (!packed.has(key)) packed.set(key, zlib.gzipSync(body, { level: 9 }));
+      body = packed.get(key);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers);
+    res.end(body);
+    host.sent += body.length;
   });
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, host });
     });
   });
 }
@@ -199,11 +230,35 @@ export async function openGame(browser, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1400, height: 1050 });
   await page.goto(url);
+  await closeTitle(page);
+  return { page, errors };
+}
+
+// Waits for the game's first screen, then closes the title window (and first the alert of a
+// data directory without its title picture) with Enter and waits until the game is idle.
+export async function closeTitle(page) {
   await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
   await waitForQuiet(page);
   await page.keyboard.press('Enter');
   await waitForQuiet(page);
   await page.keyboard.press('Enter');
   await waitForQuiet(page, 2500);
-  return { page, errors };
+}
+
+// The page position of the centre of screen pixel (x, y), wherever the page has put and scaled
+// the canvas.
+export async function pagePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + ((x + 0.5) * r.width) / 640, y: r.top + ((y + 0.5) * r.height) / 480 };
+}
+
+// Taps screen pixel (x, y) with a finger: a touch and, 50 ms later, its end.
+export async function tapScreen(page, x, y) {
+  const p = await pagePoint(page, x, y);
+  await page.touchscreen.touchStart(p.x, p.y);
+  await new Promise((res) => setTimeout(res, 50));
+  await page.touchscreen.touchEnd();
 }

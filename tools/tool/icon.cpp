@@ -16,7 +16,10 @@ namespace zz::tool {
 namespace {
 
 constexpr int kMinSize = 16;
-constexpr int kMaxSize = 480;
+// The screen is 480 pixels high: a larger icon (an even size up to twice that) is drawn at half
+// its size and each pixel doubled.
+constexpr int kMaxDrawnSize = 480;
+constexpr int kMaxSize = 2 * kMaxDrawnSize;
 
 void Disc(Machine& m, int cx, int cy, int r, int colour) {
   for (int y = -r; y <= r; ++y) {
@@ -125,8 +128,9 @@ void DrawIcon(Machine& m, int size) {
 int Icon(const Args& args) {
   if (WantsHelp(args,
                 "usage: zigzaggo-tool icon SIZE OUT.png\n"
-                "Draws the game's icon, SIZE x SIZE pixels (16 to 480), as an indexed PNG in the\n"
-                "game's colours: numbered dots joined by a zig-zag on a sheet of paper.\n")) {
+                "Draws the game's icon, SIZE x SIZE pixels (16 to 480, or an even size up to 960\n"
+                "drawn at half and doubled), as an indexed PNG in the game's colours: numbered\n"
+                "dots joined by a zig-zag on a sheet of paper.\n")) {
     return 0;
   }
   if (args.size() != 2) return Refuse("icon needs SIZE and OUT.png (see --help)");
@@ -134,19 +138,24 @@ int Icon(const Args& args) {
   for (char c : args[0]) {
     size = (c >= '0' && c <= '9' && size <= kMaxSize) ? size * 10 + (c - '0') : kMaxSize + 1;
   }
-  if (size < kMinSize || size > kMaxSize) {
-    return Refuse("icon SIZE must be a whole number from 16 to 480, not \"" + args[0] + "\"");
+  if (size < kMinSize || size > kMaxSize || (size > kMaxDrawnSize && size % 2 != 0)) {
+    return Refuse(
+        "icon SIZE must be a whole number from 16 to 480, or an even one up to 960, not \"" +
+        args[0] + "\"");
   }
+  const int factor = size > kMaxDrawnSize ? 2 : 1;
   HeadlessHost host;
   Machine m(host);
   SetGraphicsMode(m);
   ApplyPalette(m);
-  DrawIcon(m, size);
+  DrawIcon(m, size / factor);
   IndexedImage image;
   image.width = size;
   image.height = size;
   for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) image.pixels.push_back(static_cast<uint8_t>(ReadPixel(m, x, y)));
+    for (int x = 0; x < size; ++x) {
+      image.pixels.push_back(static_cast<uint8_t>(ReadPixel(m, x / factor, y / factor)));
+    }
   }
   for (int i = 0; i < 16; ++i)
     image.palette[static_cast<size_t>(i)] = EgaColourRgb(m.screen.palette[static_cast<size_t>(i)]);

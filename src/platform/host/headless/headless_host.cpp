@@ -20,11 +20,15 @@ void HeadlessHost::Schedule(int64_t at_us, std::function<void()> action) {
 }
 
 void HeadlessHost::SchedulePress(int64_t at_us, int x, int y) {
-  Schedule(at_us, [this, x, y] { mouse_events_.push_back({MouseEvent::kPress, x, y}); });
+  Schedule(at_us, [this, x, y] {
+    mouse_events_.push_back({MouseEvent::kPress, x, y, conditions.touch});
+  });
 }
 
 void HeadlessHost::ScheduleRelease(int64_t at_us, int x, int y) {
-  Schedule(at_us, [this, x, y] { mouse_events_.push_back({MouseEvent::kRelease, x, y}); });
+  Schedule(at_us, [this, x, y] {
+    mouse_events_.push_back({MouseEvent::kRelease, x, y, conditions.touch});
+  });
 }
 
 void HeadlessHost::ScheduleKey(int64_t at_us, const std::string& key) {

@@ -35,6 +35,8 @@ const char* PrinterOutcomeWord(PrinterOutcome outcome);
 struct HeadlessConditions {
   bool display = true;
   bool mouse = true;
+  // The pointer is a finger on a touch screen: every press and release says so.
+  bool touch = false;
   bool card = true;  // an audio device opens, so a sound card answers
   bool fm = true;    // the FM emulation is available
   int64_t memory_bytes = 16 * 1024 * 1024;

@@ -206,7 +206,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
       }
       c.word = Lower(args[0]);
       if (c.word == "no-display" || c.word == "no-mouse" || c.word == "no-card" ||
-          c.word == "no-fm" || c.word == "text-keys") {
+          c.word == "no-fm" || c.word == "text-keys" || c.word == "touch") {
         if (!arity(1, 1)) return false;
       } else if (c.word == "memory") {
         if (!arity(2, 2)) return false;
@@ -379,6 +379,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
       case ScriptCommand::kHost:
         if (c.word == "no-display") h.conditions.display = false;
         if (c.word == "no-mouse") h.conditions.mouse = false;
+        if (c.word == "touch") h.conditions.touch = true;
         if (c.word == "no-card") h.conditions.card = false;
         if (c.word == "no-fm") h.conditions.fm = false;
         if (c.word == "memory") h.conditions.memory_bytes = c.number;

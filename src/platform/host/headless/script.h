@@ -9,7 +9,8 @@
 //                            printer-fail N KIND [COUNT] (below),
 //                            player-dir DIR (the player's own pictures and tunes),
 //                            text-keys (a line on the text screen is typed with `key`, as in
-//                            the window), settings LINE (a line of the settings file)
+//                            the window), settings LINE (a line of the settings file),
+//                            touch (every press and release is a finger on a touch screen)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,

@@ -236,6 +236,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
       m.x = e.button.x;
       m.y = e.button.y;
+      m.touch = e.button.which == SDL_TOUCH_MOUSEID;
       WindowToSurface(m.x, m.y);
       mouse_events_.push_back(m);
       if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {

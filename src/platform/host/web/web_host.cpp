@@ -28,10 +28,12 @@ constexpr int64_t kYieldEveryMicros = 16000;
 constexpr int kSilentChunkFrames = 1024;
 
 // What the page queues: the kind in the top byte, then x and y of a press or release in 12 bits
-// each, or the key's code (a character, or 0x100 plus the scan code of an extended key).
+// each, or the key's code (a character, or 0x100 plus the scan code of an extended key). A press
+// or release by a finger has kInputTouch added to its kind.
 constexpr int kInputPress = 1;
 constexpr int kInputRelease = 2;
 constexpr int kInputKey = 3;
+constexpr int kInputTouch = 0x10;
 
 // The one running host, for the page's audio output, which calls in from outside the game.
 WebHost* running_host = nullptr;
@@ -104,7 +106,7 @@ void WebHost::TakeInput() {
   for (;;) {
     const int input = zz_page_take_input();
     if (input == 0) return;
-    const int kind = input >> 24;
+    const int kind = (input >> 24) & ~kInputTouch;
     if (kind == kInputKey) {
       const int code = input & 0xffff;
       if (code < 0x100) {
@@ -117,6 +119,7 @@ void WebHost::TakeInput() {
       m.kind = kind == kInputPress ? MouseEvent::kPress : MouseEvent::kRelease;
       m.x = std::clamp((input >> 12) & 0xfff, 0, kScreenWidth - 1);
       m.y = std::clamp(input & 0xfff, 0, kScreenHeight - 1);
+      m.touch = ((input >> 24) & kInputTouch) != 0;
       mouse_events_.push_back(m);
     }
   }

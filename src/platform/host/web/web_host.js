@@ -6,6 +6,8 @@ Module.zz = (function () {
   const kAudioRate = 44100;
   const kAudioFrames = 2048;  // about 46 ms a pull
   const kPress = 1, kRelease = 2, kKey = 3;
+  // Added to the kind of a press or release that came from a finger on a touch screen.
+  const kTouch = 0x10;
 
   const z = {
     queue: [],
@@ -46,7 +48,9 @@ Module.zz = (function () {
   }
 
   function pointer(kind, event) {
-    if (event.button !== 0) return;
+    // The left button, or a finger (a pointer the browser takes away has no button). Only the
+    // first finger on the screen counts: a second one, or a palm, is not a second pointer.
+    if (event.button > 0 || !event.isPrimary) return;
     event.preventDefault();
     // A button pressed on the screen and let go beside it is still let go, as with a mouse
     // driver.
@@ -58,8 +62,10 @@ Module.zz = (function () {
       }
     }
     startAudio();
+    resumeAudio();
     const [x, y] = screenPoint(event);
-    push((kind << 24) | (x << 12) | y);
+    const touch = event.pointerType === 'touch' ? kTouch : 0;
+    push(((kind | touch) << 24) | (x << 12) | y);
   }
 
   function key(event) {
@@ -77,6 +83,12 @@ Module.zz = (function () {
     event.preventDefault();
     startAudio();
     push((kKey << 24) | code);
+  }
+
+  // A finger lets the page make sound only when it is lifted (a mouse button already when it is
+  // pressed): the output opened at the touch is resumed then.
+  function resumeAudio() {
+    if (z.audio && z.audio.context.state === 'suspended') z.audio.context.resume();
   }
 
   // Browsers let a page make sound only after the player's first click or key.
@@ -117,6 +129,8 @@ Module.zz = (function () {
     z.context = z.canvas.getContext('2d', { alpha: false });
     z.canvas.addEventListener('pointerdown', (e) => pointer(kPress, e));
     z.canvas.addEventListener('pointerup', (e) => pointer(kRelease, e));
+    // A touch the browser takes over (the system's own gesture) lets go where it was.
+    z.canvas.addEventListener('pointercancel', (e) => pointer(kRelease, e));
     z.canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     document.addEventListener('keydown', key);
     z.running = true;
@@ -131,7 +145,10 @@ Module.zz = (function () {
     if (!z.image) z.image = new ImageData(kWidth, kHeight);
     z.image.data.set(bytes);
     z.context.putImageData(z.image, 0, 0);
-    if (z.firstPresentMs < 0) z.firstPresentMs = performance.now();
+    if (z.firstPresentMs < 0) {
+      z.firstPresentMs = performance.now();
+      if (Module.onFirstScreen) Module.onFirstScreen();
+    }
     ++z.presented;
   };
 
