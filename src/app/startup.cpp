@@ -7,6 +7,7 @@
 #include "files/tempdir.h"
 #include "platform/audio.h"
 #include "platform/filesearch.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "sound/sound.h"
@@ -31,13 +32,16 @@ bool StartUp(Game& g) {
 
   DetectAdapter(m, g.adapterType, g.adapterMono);
   if (g.adapterType != 6) {
-    PrintLine(m, "Sorry, this program must be run in VGA mode.");
+    PrintLine(m, Message("text screen", "Sorry, this program must be run in VGA mode."));
     return false;
   }
 
   if (m.host.LargestFreeBlock() < kMinimumFreeMemory) {
-    PrintLine(m, "Sorry, you have insufficient free memory to run this program.");
-    PrintLine(m, "Please consult your DOS manual on how to free up more conventional memory.");
+    PrintLine(
+        m, Message("text screen", "Sorry, you have insufficient free memory to run this program."));
+    PrintLine(
+        m, Message("text screen",
+                   "Please consult your DOS manual on how to free up more conventional memory."));
     return false;
   }
 
@@ -55,7 +59,7 @@ bool StartUp(Game& g) {
   SetGraphicsMode(m);
   if (MouseReset(m) == 0) {
     SetTextMode(m);
-    PrintLine(m, "Sorry, a mouse is required for this program");
+    PrintLine(m, Message("text screen", "Sorry, a mouse is required for this program"));
     return false;
   }
   ApplyPalette(m);

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 
 namespace zz {
@@ -27,10 +28,15 @@ void FindTempDir(Machine& m, std::string& tempDir) {
       return;
     }
   }
-  PrintLine(m, "Sorry, I can't find anywhere to write my temporary files to!");
-  PrintLine(m, "Please consult your DOS manual on how to set up a TEMP environment variable,");
-  PrintLine(m, "or if you're running this program from a CD-ROM, try copying it onto your");
-  PrintLine(m, "hard disk and then run it.");
+  PrintLine(m,
+            Message("text screen", "Sorry, I can't find anywhere to write my temporary files to!"));
+  PrintLine(
+      m, Message("text screen",
+                 "Please consult your DOS manual on how to set up a TEMP environment variable,"));
+  PrintLine(m,
+            Message("text screen",
+                    "or if you're running this program from a CD-ROM, try copying it onto your"));
+  PrintLine(m, Message("text screen", "hard disk and then run it."));
   throw ProgramEnd{};
 }
 

@@ -14,7 +14,7 @@ struct OptionInfo {
 
 constexpr OptionInfo kOptions[] = {
     {"fullscreen", Kind::kFlag}, {"window-scale", Kind::kValue}, {"sound", Kind::kValue},
-    {"no-music", Kind::kFlag},   {"printer", Kind::kValue},
+    {"no-music", Kind::kFlag},   {"printer", Kind::kValue},      {"language", Kind::kValue},
 };
 
 const OptionInfo* FindOption(const std::string& name) {
@@ -33,6 +33,16 @@ bool ParseScale(const std::string& text, int& scale) {
   }
   if (value < 1 || value > kMaxWindowScale) return false;
   scale = value;
+  return true;
+}
+
+// A language code as the desktop writes it: "fr", "pt_BR", "de_DE.UTF-8", "nl:de".
+bool IsLanguageCode(const std::string& text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && c != '_' && c != '-' && c != '.' && c != '@' && c != ':') return false;
+  }
   return true;
 }
 
@@ -67,6 +77,12 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
       return false;
     }
     options.printer = value;
+  } else if (name == "language") {
+    if (!IsLanguageCode(value)) {
+      error = "language takes a code such as fr or de, not \"" + value + "\"";
+      return false;
+    }
+    options.language = value;
   }
   return true;
 }
@@ -177,6 +193,8 @@ std::string OptionsHelp() {
          "  --sound off           no sound at all\n"
          "  --no-music            no background music\n"
          "  --printer DEST        send printed pictures to DEST (a printer device or a file)\n"
+         "  --language CODE       the game's words in this language (en, fr, de, es, it, pt,\n"
+         "                        nl); without it, the desktop's language\n"
          "  --help                show this help\n"
          "  --version             show the version\n"
          "\n"

@@ -20,7 +20,8 @@ struct GameOptions {
   int window_scale = 0;  // whole factor of the first window; 0: the largest that fits
   SoundChoice sound = SoundChoice::kCard;
   bool music = true;
-  std::string printer;  // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
+  std::string printer;   // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
+  std::string language;  // the game's words: "fr", "de_DE", ...; "" leaves it to the desktop
 };
 
 enum class OptionsOutcome {

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/messages.h"
 #include "platform/printing/printout_writers.h"
 
 extern char** environ;
@@ -183,11 +184,13 @@ PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
     if (copy > 1) name += " (" + std::to_string(copy) + ")";
     const int error = WriteFileSafely(name + ".pdf", pdf, true);
     if (error == 0) {
-      return {"Your picture is saved", in_pictures ? "in your Pictures!" : "in your home folder!"};
+      return {MessageId("alert", "Your picture is saved"),
+              in_pictures ? MessageId("alert", "in your Pictures!")
+                          : MessageId("alert", "in your home folder!")};
     }
     if (error != EEXIST) break;
   }
-  return {"Your picture could not", "be saved!"};
+  return {MessageId("alert", "Your picture could not"), MessageId("alert", "be saved!")};
 }
 
 // Keeps the job in memory and delivers it whole when it ends.
@@ -219,9 +222,12 @@ class SpoolerBackend : public SpoolingBackend {
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
-    if (!raw_ && !RenderPdf(job, pdf)) return {"Your picture could not", "go to the printer!"};
+    if (!raw_ && !RenderPdf(job, pdf))
+      return {MessageId("alert", "Your picture could not"),
+              MessageId("alert", "go to the printer!")};
     if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf)) {
-      return {"Your picture could not", "go to the printer!"};
+      return {MessageId("alert", "Your picture could not"),
+              MessageId("alert", "go to the printer!")};
     }
     return {};
   }
@@ -242,7 +248,8 @@ class DefaultBackend : public SpoolingBackend {
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
-    if (!RenderPdf(job, pdf)) return {"Your picture could not", "be saved!"};
+    if (!RenderPdf(job, pdf))
+      return {MessageId("alert", "Your picture could not"), MessageId("alert", "be saved!")};
     if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf)) return {};
     // No printer, or it would not take the job: the picture is kept all the same.
     return SaveInPictures(pdf);
@@ -275,7 +282,7 @@ class FileBackend : public SpoolingBackend {
       }
     }
     if (!made || WriteFileSafely(path_, file, false) != 0) {
-      return {"Your picture could not", "be saved!"};
+      return {MessageId("alert", "Your picture could not"), MessageId("alert", "be saved!")};
     }
     return {};
   }

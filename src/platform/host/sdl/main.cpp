@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/datadir.h"
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/messages.h"
 #include "platform/options.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   }
   zz::ParseCommandLine(args, options, error);
 
+  zz::ChooseLanguage(options.language, zz::LocaleDirBesideProgram());
   zz::EnterDataDir();
   zz::SdlHost host(options, zz::PlayerDataDir(Env("XDG_DATA_HOME"), Env("HOME")));
   return zz::RunGame(host);

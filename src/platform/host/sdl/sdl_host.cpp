@@ -18,6 +18,7 @@
 #include "platform/host/frame.h"
 #include "platform/host/view.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace zz {
 
@@ -506,13 +507,16 @@ bool SdlHost::NextKey(std::string& key) {
   return true;
 }
 
-void SdlHost::WriteTextLine(const std::string& line) {
+void SdlHost::WriteTextLine(const std::string& cp437) {
+  // The terminal that echoes the text screen reads UTF-8.
+  const std::string line = Utf8FromCp437(cp437);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
-void SdlHost::WriteText(const std::string& text) {
+void SdlHost::WriteText(const std::string& cp437) {
+  const std::string text = Utf8FromCp437(cp437);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
