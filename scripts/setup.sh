@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and playing.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux
+  libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux gettext
 )
 
 # Tests, benchmarks, fuzzing and the checks of the installed game and its package; a print
