@@ -1,6 +1,10 @@
 // Every catalogue in po/ gives the game words that fit where the English ones stand and that the
 // game's fonts can draw.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <string>
@@ -88,6 +92,49 @@ TEST(Catalogues, MessagesStayEnglishWithoutALanguage) {
   EXPECT_EQ(Message("button", "Oops"), "Oops");
   EXPECT_EQ(MessageWith("alert", "Error %s at %s", "3", "12"), "Error 3 at 12");
   EXPECT_EQ(MessageWith("alert", "Error %s while", NumberText(7)), "Error  7 while");
+}
+
+// The desktop's choice, as the window's game takes it: LANGUAGE first, else LC_ALL, LC_MESSAGES
+// and LANG; a player's own code over all of them; English for C and for a language without a
+// catalogue. Each case runs in a child, as the language belongs to the whole program.
+TEST(Catalogues, TheLanguageComesFromTheDesktopOrThePlayer) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* lang;
+    const char* code;
+    const char* cancel;  // in code page 437
+  };
+  const Case cases[] = {
+      {"", "", "de_DE.UTF-8", "",
+       "Zur\x81"
+       "ck"},
+      {"", "it_IT.UTF-8", "de_DE.UTF-8", "", "Esci"},
+      {"fr:de", "", "nl_NL.UTF-8", "", "Retour"},
+      {"xx:es", "", "", "", "Volver"},
+      {"fr", "", "", "pt_PT", "Voltar"},
+      {"fr", "", "", "en", "Cancel"},
+      {"", "C", "de_DE.UTF-8", "", "Cancel"},
+      {"", "", "", "", "Cancel"},
+      {"sv", "", "", "", "Cancel"},
+  };
+  for (const Case& c : cases) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::unsetenv("LC_MESSAGES");
+      ::setenv("LANGUAGE", c.language, 1);
+      ::setenv("LC_ALL", c.lc_all, 1);
+      ::setenv("LANG", c.lang, 1);
+      ChooseLanguage(c.code, ZZ_LOCALE_DIR);
+      ::_exit(Message("button", "Cancel") == c.cancel ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "LANGUAGE=" << c.language << " LC_ALL=" << c.lc_all << " LANG=" << c.lang << " code "
+        << c.code << " should give " << c.cancel;
+  }
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ TEST(Options, HelpAndVersionComeBeforeAnythingElse) {
   EXPECT_EQ(ParseCommandLine({"--fullscreen", "--help", "--bogus"}, o, error),
             OptionsOutcome::kHelp);
   const std::string help = OptionsHelp();
-  for (const char* name :
-       {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker", "--sound off",
-        "--no-music", "--printer DEST", "--help", "--version", "zigzaggo.conf"}) {
+  for (const char* name : {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker",
+                           "--sound off", "--no-music", "--printer DEST", "--language CODE",
+                           "--help", "--version", "zigzaggo.conf"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }
@@ -80,6 +80,9 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
       {{"--sound", "loud"}, "--sound takes card, speaker or off, not \"loud\""},
       {{"--sound"}, "--sound needs a value"},
       {{"--printer="}, "--printer needs a device or file"},
+      {{"--language"}, "--language needs a value"},
+      {{"--language", "fr FR"}, "--language takes a code such as fr or de, not \"fr FR\""},
+      {{"--language=../fr"}, "--language takes a code such as fr or de, not \"../fr\""},
   };
   for (const Case& c : cases) {
     GameOptions o;
@@ -100,9 +103,11 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
                         "window-scale = 2\r\n"
                         "  sound speaker   # no card here\n"
                         "no-music\n"
-                        "printer=/dev/usb/lp0\n",
+                        "printer=/dev/usb/lp0\n"
+                        "language de\n",
                         "zigzaggo.conf", o, error))
       << error;
+  EXPECT_EQ(o.language, "de");
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.window_scale, 2);
   EXPECT_EQ(o.sound, SoundChoice::kSpeaker);
@@ -110,8 +115,10 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
   EXPECT_EQ(o.printer, "/dev/usb/lp0");
 
   // The command line, read after the file, wins.
-  ASSERT_EQ(ParseCommandLine({"--sound", "card", "--window-scale=4"}, o, error),
+  ASSERT_EQ(ParseCommandLine({"--sound", "card", "--window-scale=4", "--language", "pt_PT.UTF-8"},
+                             o, error),
             OptionsOutcome::kPlay);
+  EXPECT_EQ(o.language, "pt_PT.UTF-8");
   EXPECT_EQ(o.sound, SoundChoice::kCard);
   EXPECT_EQ(o.window_scale, 4);
   EXPECT_TRUE(o.fullscreen);
