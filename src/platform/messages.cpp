@@ -91,11 +91,16 @@ void ChooseLanguage(const std::string& code, const std::string& locale_dir) {
     std::setlocale(LC_MESSAGES, "C");
     return;
   }
-  // The catalogues are looked up by LANGUAGE, which the C library honours under any locale but
+  // GNU's C library looks the catalogues up by LANGUAGE, which it honours under any locale but
   // "C"; C.UTF-8 is always there, so the game speaks the language whether or not the system has
-  // that locale installed.
+  // that locale installed. The page's C library takes the name of the messages locale itself,
+  // which it accepts whatever it is.
   ::setenv("LANGUAGE", language.c_str(), 1);
-  if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) std::setlocale(LC_MESSAGES, "");
+  const std::string first = language.substr(0, language.find(':'));
+  if (std::setlocale(LC_MESSAGES, first.c_str()) == nullptr &&
+      std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) {
+    std::setlocale(LC_MESSAGES, "");
+  }
   ::bindtextdomain(kMessageDomain, locale_dir.c_str());
   ::bind_textdomain_codeset(kMessageDomain, "UTF-8");
 }
