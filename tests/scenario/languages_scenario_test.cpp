@@ -142,8 +142,14 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   EXPECT_EQ(FirstMismatch(title, w.title, 25, 33, 14, kRed, kWhite), -1) << w.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLanguage, Languages,
-                         ::testing::Values("en", "fr", "de", "es", "it", "pt", "nl"),
+// English and every language of po/LINGUAS.
+std::vector<std::string> EveryLanguage() {
+  std::vector<std::string> codes = testing::CatalogueLanguages(ZZ_PO_DIR);
+  codes.insert(codes.begin(), "en");
+  return codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, Languages, ::testing::ValuesIn(EveryLanguage()),
                          [](const auto& info) { return info.param; });
 
 class EnglishScreens : public Languages {};

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <map>
@@ -45,7 +46,9 @@ bool HasGlyph(int font_height, uint8_t ch) {
 
 TEST(Catalogues, EveryLanguageOfLinguasHasItsCatalogue) {
   const auto languages = testing::CatalogueLanguages(ZZ_PO_DIR);
-  EXPECT_EQ(languages.size(), 6u);
+  for (const char* code : {"fr", "de", "es", "it", "pt", "nl"}) {
+    EXPECT_NE(std::find(languages.begin(), languages.end(), code), languages.end()) << code;
+  }
   for (const std::string& code : languages) {
     EXPECT_FALSE(testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + code + ".po").empty())
         << code;
