@@ -1,9 +1,8 @@
 #include "platform/messages.h"
 
-#include <libintl.h>
+#include "platform/catalogue.h"
 
 #include <array>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 
@@ -87,30 +86,16 @@ void ChooseLanguage(const std::string& code, const std::string& locale_dir) {
       if (!language.empty()) break;
     }
   }
-  if (IsEnglish(language)) {
-    std::setlocale(LC_MESSAGES, "C");
-    return;
-  }
-  // GNU's C library looks the catalogues up by LANGUAGE, which it honours under any locale but
-  // "C"; C.UTF-8 is always there, so the game speaks the language whether or not the system has
-  // that locale installed. The page's C library takes the name of the messages locale itself,
-  // which it accepts whatever it is.
-  ::setenv("LANGUAGE", language.c_str(), 1);
-  const std::string first = language.substr(0, language.find(':'));
-  if (std::setlocale(LC_MESSAGES, first.c_str()) == nullptr &&
-      std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) {
-    std::setlocale(LC_MESSAGES, "");
-  }
-  ::bindtextdomain(kMessageDomain, locale_dir.c_str());
-  ::bind_textdomain_codeset(kMessageDomain, "UTF-8");
+  // English is the game's own: a list that prefers it needs no catalogue.
+  if (IsEnglish(language.substr(0, language.find(':')))) language.clear();
+  BindCatalogue(language, locale_dir);
 }
 
 std::string Message(const char* context, const std::string& english) {
-  const std::string key = std::string(context) + '\x04' + english;
-  const char* found = ::dgettext(kMessageDomain, key.c_str());
-  if (found == key.c_str() || key == found) return english;
+  std::string translation;
+  if (!CatalogueText(std::string(context) + '\x04' + english, translation)) return english;
   std::string text;
-  Cp437FromUtf8(found, text);
+  Cp437FromUtf8(translation, text);
   return text;
 }
 
