@@ -82,6 +82,8 @@ void ShowTitle(Game& g) {
     }
   }
   if (status != 0) {
+    // TRANSLATORS: "%s" is the error number with a blank before it (" 1011"); the alert's
+    // second line ends the sentence ("opening TITLE!", "opening picture!").
     ShowAlert(m, g.sound, g.random, g.sprites, -1,
               MessageWith("alert", "Error %s while", NumberText(status)),
               Message("alert", "opening TITLE!"), Message("button", "Oops"));

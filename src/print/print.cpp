@@ -89,6 +89,7 @@ bool SendByte(Game& g, uint8_t byte, int place) {
               Message("alert", "occurred. Printing stopped!"));
         return false;
       case PrinterOutcome::kOtherError:
+        // TRANSLATORS: the printer's error number, then where on the page it arose (0 to 47).
         Alert(g,
               MessageWith("alert", "Error %s at %s", std::to_string(reply.error),
                           std::to_string(place)),
@@ -162,6 +163,7 @@ void PrintPicture(Game& g) {
     return;
   }
   if (status & kPrinterTimeOutBit) {
+    // TRANSLATORS: "Your printer" begins two alerts: "is off-line!" and "isn't turned on!".
     Alert(g, Message("alert", "Your printer"), Message("alert", "is off-line!"));
     return;
   }
