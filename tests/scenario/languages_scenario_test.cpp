@@ -19,8 +19,10 @@ namespace zz {
 namespace {
 
 // Opens the list of pictures and presses its Ok with no picture chosen: the alert that says so.
+// Then prints to a printer that keeps timing out, so that the printing window stays open.
 constexpr const char* kNoPictureScript =
     "seed 5\n"
+    "host printer-fail 10 timeout\n"
     "wait 1500\n"
     "screenshot title.png\n"
     "key Enter\n"
@@ -30,7 +32,14 @@ constexpr const char* kNoPictureScript =
     "screenshot list.png\n"
     "click 384 231  # Ok\n"
     "wait 1500\n"
-    "screenshot alert.png\n";
+    "screenshot alert.png\n"
+    "key Enter\n"
+    "wait 1000\n"
+    "click 48 177   # print\n"
+    "wait 1000\n"
+    "screenshot printing.png\n"
+    "key Esc\n"
+    "wait 3000\n";
 
 constexpr int kFace = 7;
 constexpr int kWhite = 15;
@@ -76,11 +85,12 @@ int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, i
 
 // The words of one language as the screen holds them: the catalogue's, in code page 437.
 struct Words {
-  std::string line1, line2, oops, ok, cancel, title;
+  std::string line1, line2, oops, ok, cancel, title, printing;
 };
 
 Words WordsOf(const std::string& language) {
-  Words w{"You didn't select", "a picture!", "Oops", "Ok", "Cancel", "Join the dots!"};
+  Words w{"You didn't select",           "a picture!", "Oops", "Ok", "Cancel", "Join the dots!",
+          "Printing - Press Esc To Stop"};
   if (language == "en") return w;
   const auto entries = testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po");
   const auto take = [&](const char* context, std::string& text) {
@@ -98,6 +108,7 @@ Words WordsOf(const std::string& language) {
   take("button", w.ok);
   take("button", w.cancel);
   take("title", w.title);
+  take("printing", w.printing);
   return w;
 }
 
@@ -140,6 +151,11 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   // The title picture's line beside the version, red on white in the 8x14 font.
   const IndexedImage title = Shot("title.png");
   EXPECT_EQ(FirstMismatch(title, w.title, 25, 33, 14, kRed, kWhite), -1) << w.title;
+
+  // The printing window's line, centred on the 28 columns from column 33 that the English fills.
+  const IndexedImage printing = Shot("printing.png");
+  const int column = 33 + (28 - static_cast<int>(w.printing.size())) / 2;
+  EXPECT_EQ(FirstMismatch(printing, w.printing, 27, column, 16, kWhite, kFace), -1) << w.printing;
 }
 
 // English and every language of po/LINGUAS.
@@ -161,7 +177,7 @@ TEST_F(EnglishScreens, StayTheSameWithOrWithoutALanguage) {
   const char* runs[] = {"", "en", "xx"};
   for (int r = 0; r < 3; ++r) {
     ASSERT_EQ(RunInLanguage(runs[r]), 0) << runs[r];
-    for (const char* file : {"title.png", "list.png", "alert.png"}) {
+    for (const char* file : {"title.png", "list.png", "alert.png", "printing.png"}) {
       shots[r].push_back(Shot(file).pixels);
     }
   }
