@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and playing; SDL2_image lets zigzaggo-tool read the drawings pictures are made from.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux
+  libsdl2-dev libadplug-dev libpng-dev zlib1g-dev console-setup-linux gettext
   libsdl2-image-dev
 )
 

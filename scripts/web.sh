@@ -22,10 +22,11 @@ done
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-# The native set-up and build: the data directory and the generated font source.
+# The native set-up and build: the data directory, the compiled catalogues and the generated
+# font source.
 "$top/scripts/setup.sh"
 cmake --preset default -S "$top" >/dev/null
-cmake --build "$top/build" --target zzgame zzdata zigzaggo-tool
+cmake --build "$top/build" --target zzgame zzdata zigzaggo-tool zzcatalogues
 
 if ! dpkg-query -W -f='${Status}' emscripten 2>/dev/null | grep -q "install ok installed"; then
   echo "Installing: emscripten"

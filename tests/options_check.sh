@@ -35,6 +35,7 @@ for program in zigzaggo zigzaggo-script zigzaggo-tool; do
 done
 check "zigzaggo --window-scale 0" "$bin/zigzaggo" --window-scale 0
 check "zigzaggo --sound loud" "$bin/zigzaggo" --sound loud
+check "zigzaggo --language ../fr" "$bin/zigzaggo" --language ../fr
 check "zigzaggo-tool with no command" "$bin/zigzaggo-tool"
 for command in pack unpack pcx-encode pcx-show tune-build wave-synth bank-build icon picture \
     image check-picture contact-sheet picture-from-image escp-render; do

@@ -7,6 +7,7 @@
 #include "files/tempdir.h"
 #include "platform/audio.h"
 #include "platform/filesearch.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "sound/sound.h"
@@ -31,12 +32,15 @@ void StartUp(Game& g) {
   g.random.engine.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
 
   DetectAdapter(m, g.adapterType, g.adapterMono);
-  if (g.adapterType != 6) EndWithMessage(m, {"Sorry, this program must be run in VGA mode."});
+  if (g.adapterType != 6) {
+    EndWithMessage(m, {Message("text screen", "Sorry, this program must be run in VGA mode.")});
+  }
 
   if (m.host.LargestFreeBlock() < kMinimumFreeMemory) {
-    EndWithMessage(m,
-                   {"Sorry, you have insufficient free memory to run this program.",
-                    "Please consult your DOS manual on how to free up more conventional memory."});
+    EndWithMessage(
+        m, {Message("text screen", "Sorry, you have insufficient free memory to run this program."),
+            Message("text screen",
+                    "Please consult your DOS manual on how to free up more conventional memory.")});
   }
 
   g.saveUnder.assign(kSaveUnderBytes, 0);
@@ -53,7 +57,7 @@ void StartUp(Game& g) {
   SetGraphicsMode(m);
   if (MouseReset(m) == 0) {
     SetTextMode(m);
-    EndWithMessage(m, {"Sorry, a mouse is required for this program"});
+    EndWithMessage(m, {Message("text screen", "Sorry, a mouse is required for this program")});
   }
   ApplyPalette(m);
   FillSpriteBank(g.sprites);
@@ -62,7 +66,8 @@ void StartUp(Game& g) {
   MouseShow(m);
   if (m.host.SettingsLineSkipped()) {
     // The settings file had a line the game could not use; the game started without it.
-    ShowAlert(m, g.sound, g.random, g.sprites, -1, "Your settings have", "a line I skipped!", "Ok");
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings have"),
+              Message("alert", "a line I skipped!"), Message("button", "Ok"));
   }
 }
 

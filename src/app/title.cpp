@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/picture_image.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
@@ -43,8 +44,17 @@ constexpr int kButtonHeight = 22;
 // The points it reacts to lie strictly between these edges.
 constexpr TextButton kButton{kButtonX, kButtonY, 464, 314, 528, 338};
 constexpr int kCaptionRow = 21;
-constexpr int kCaptionColumn = 62;
 constexpr int kFont8x16 = 3;
+// The title picture's line beside the version, red in the 8x14 font on the white strip: where
+// the picture has the English words, the window writes those of the player's language.
+constexpr const char* kTitleLine = MessageId("title", "Join the dots!");
+constexpr int kTitleLineRow = 25;
+constexpr int kTitleLineColumn = 33;
+constexpr int kTitleLineColour = 4;
+constexpr int kTitleStripColour = 15;
+constexpr int kFont8x14 = 2;
+constexpr int kCellWidth = 8;
+constexpr int kCell8x14Height = 14;
 
 }  // namespace
 
@@ -59,15 +69,31 @@ void ShowTitle(Game& g) {
   DrawPanel(m, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   const int status = UnpackAndDrawImage(m, g.tempDir, "TITLE.TNY", kPictureTop, kPictureLeftByte);
   // Without its picture the window still opens, once the player has seen why.
+  if (status == 0) {
+    const std::string english = kTitleLine;
+    const std::string line = Message("title", english);
+    if (line != english) {
+      const int x = (kTitleLineColumn - 1) * kCellWidth;
+      const int y = (kTitleLineRow - 1) * kCell8x14Height;
+      const int englishWidth = static_cast<int>(english.size()) * kCellWidth;
+      FillBox(m, x, y, x + englishWidth - 1, y + kCell8x14Height - 1, kTitleStripColour);
+      DrawText(m, line, kTitleLineRow, kTitleLineColumn, kTitleLineColour, kTitleStripColour,
+               kFont8x14);
+    }
+  }
   if (status != 0) {
-    ShowAlert(m, g.sound, g.random, g.sprites, -1, "Error " + NumberText(status) + " while",
-              "opening TITLE!", "Oops");
+    // TRANSLATORS: "%s" is the error number with a blank before it (" 1011"); the alert's
+    // second line ends the sentence ("opening TITLE!", "opening picture!").
+    ShowAlert(m, g.sound, g.random, g.sprites, -1,
+              MessageWith("alert", "Error %s while", NumberText(status)),
+              Message("alert", "opening TITLE!"), Message("button", "Oops"));
   }
 
   DrawRaisedFrame(m, kFrameX, kFrameY, kFrameWidth, kFrameHeight, 0);
   DrawText(m, "V" + g.versionText, kVersionRow, kVersionColumn, 0, 15, kFont8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
-  DrawText(m, "Ok", kCaptionRow, kCaptionColumn, 15, 7, kFont8x16);
+  const std::string ok = Message("button", "Ok");
+  DrawText(m, ok, kCaptionRow, CaptionColumn(kButtonX, ok), 15, 7, kFont8x16);
 
   // The greeting; the title tune plays on after the window has closed.
   if (g.sound.soundCard != 0) {

@@ -7,6 +7,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 
@@ -90,7 +91,7 @@ int DrawPcx(Machine& m, ByteInput& in, int top, int left) {
     line.resize(14, ' ');
     PrintLine(m, "");
     PrintLine(m, line + "Version" + NumberText(version));
-    PrintLine(m, "Incorrect PCX version");
+    PrintLine(m, Message("text screen", "Incorrect PCX version"));
     return kFileOk;
   }
 

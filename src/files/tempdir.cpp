@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 
 namespace zz {
@@ -27,10 +28,13 @@ void FindTempDir(Machine& m, std::string& tempDir) {
       return;
     }
   }
-  EndWithMessage(m, {"Sorry, I can't find anywhere to write my temporary files to!",
-                     "Please consult your DOS manual on how to set up a TEMP environment variable,",
-                     "or if you're running this program from a CD-ROM, try copying it onto your",
-                     "hard disk and then run it."});
+  EndWithMessage(
+      m, {Message("text screen", "Sorry, I can't find anywhere to write my temporary files to!"),
+          Message("text screen",
+                  "Please consult your DOS manual on how to set up a TEMP environment variable,"),
+          Message("text screen",
+                  "or if you're running this program from a CD-ROM, try copying it onto your"),
+          Message("text screen", "hard disk and then run it.")});
 }
 
 }  // namespace zz

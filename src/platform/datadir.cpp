@@ -28,14 +28,37 @@ std::string DataDirBeside(const std::string& program_path) {
   return "";
 }
 
-bool EnterDataDir() {
-  if (IsDataDir(".")) return true;
+namespace {
+
+std::string ProgramPath() {
   char path[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return false;
+  if (n <= 0) return "";
   path[n] = '\0';
-  const std::string dir = DataDirBeside(path);
+  return path;
+}
+
+}  // namespace
+
+bool EnterDataDir() {
+  if (IsDataDir(".")) return true;
+  const std::string program = ProgramPath();
+  if (program.empty()) return false;
+  const std::string dir = DataDirBeside(program);
   return !dir.empty() && ::chdir(dir.c_str()) == 0;
+}
+
+std::string LocaleDirBesideProgram() {
+  const std::string program = ProgramPath();
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return "";
+  const std::string program_dir = program.substr(0, slash);
+  for (const char* relative : {"/../share/locale", "/../locale"}) {
+    struct stat st;
+    const std::string dir = program_dir + relative;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  }
+  return "";
 }
 
 }  // namespace zz

@@ -20,6 +20,10 @@ std::string DataDirBeside(const std::string& program_path);
 // none, and the game then runs where it was started.
 bool EnterDataDir();
 
+// The folder of the game's message catalogues beside the running program: ../share/locale when
+// installed, ../locale in the build; "" when neither is there (the game then speaks English).
+std::string LocaleDirBesideProgram();
+
 }  // namespace zz
 
 #endif  // ZZ_PLATFORM_DATADIR_H

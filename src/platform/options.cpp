@@ -22,7 +22,7 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {"fullscreen", Kind::kFlag},   {"window-scale", Kind::kValue}, {"sound", Kind::kValue},
     {"no-music", Kind::kFlag},     {"printer", Kind::kValue},      {"no-print", Kind::kFlag},
-    {"print-delay", Kind::kValue},
+    {"print-delay", Kind::kValue}, {"language", Kind::kValue},
 };
 
 std::string Lower(std::string s) {
@@ -47,6 +47,16 @@ bool ParseWhole(const std::string& text, int low, int high, int& result) {
   }
   if (value < low || value > high) return false;
   result = value;
+  return true;
+}
+
+// A language code as the desktop writes it: "fr", "pt_BR", "de_DE.UTF-8", "nl:de".
+bool IsLanguageCode(const std::string& text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && c != '_' && c != '-' && c != '.' && c != '@' && c != ':') return false;
+  }
   return true;
 }
 
@@ -90,6 +100,12 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
       return false;
     }
     options.printer = value;
+  } else if (name == "language") {
+    if (!IsLanguageCode(value)) {
+      error = "language takes a code such as fr or de, not \"" + value + "\"";
+      return false;
+    }
+    options.language = value;
   }
   return true;
 }
@@ -285,6 +301,8 @@ std::string OptionsHelp() {
          "                        or are saved as a PDF in your Pictures folder\n"
          "  --no-print            the print button only says that printing is off\n"
          "  --print-delay SECONDS refuse a print sooner than SECONDS after the last one\n"
+         "  --language CODE       the game's words in this language (en, fr, de, es, it, pt,\n"
+         "                        nl); without it, the desktop's language\n"
          "  --help                show this help\n"
          "  --version             show the version\n"
          "\n"

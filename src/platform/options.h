@@ -23,6 +23,7 @@ struct GameOptions {
   std::string printer;    // where printed pages go; "" leaves it to ZIGZAGGO_PRINTER
   bool print = true;      // false: the print button says printing is off and sends nothing
   int print_delay_s = 0;  // a print sooner than this after the last one is refused
+  std::string language;   // the game's words: "fr", "de_DE", ...; "" leaves it to the desktop
 };
 
 enum class OptionsOutcome {

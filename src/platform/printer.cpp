@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace zz {
 
@@ -21,9 +22,10 @@ PrinterJobNote PrinterRefusal(Machine& m) {
 }
 
 PrinterJobNote PrintGateNote(bool print_on, int delay_s, int64_t last_print_us, int64_t now_us) {
-  if (!print_on) return {"Printing has been", "switched off!"};
+  if (!print_on)
+    return {MessageId("alert", "Printing has been"), MessageId("alert", "switched off!")};
   if (delay_s > 0 && last_print_us >= 0 && now_us - last_print_us < delay_s * int64_t{1000000}) {
-    return {"Please wait a little", "before printing!"};
+    return {MessageId("alert", "Please wait a little"), MessageId("alert", "before printing!")};
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include "files/picture_image.h"
 #include "platform/files.h"
 #include "platform/filesearch.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "play/labels.h"
@@ -70,7 +71,7 @@ bool ReadNumber(const std::vector<uint8_t>& bytes, size_t end, size_t& at, int& 
 }
 
 void ShowPictureAlert(Game& g, const std::string& line1, const std::string& line2) {
-  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, "Oops");
+  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, Message("button", "Oops"));
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ std::string PictureImageName(const std::string& pictureName, const std::string& 
 }
 
 void ShowPictureError(Game& g, int status) {
-  ShowPictureAlert(g, "Error " + NumberText(status) + " while", "opening picture!");
+  ShowPictureAlert(g, MessageWith("alert", "Error %s while", NumberText(status)),
+                   Message("alert", "opening picture!"));
 }
 
 void StartPicture(Game& g, const std::string& pictureName) {
@@ -138,9 +140,11 @@ void StartPicture(Game& g, const std::string& pictureName) {
     g.autoJoin = 0;
     g.colouringMode = 0;
     if (open_error != kFileOk) {
-      ShowPictureAlert(g, "Error " + NumberText(open_error) + " while", "opening picture!");
+      ShowPictureAlert(g, MessageWith("alert", "Error %s while", NumberText(open_error)),
+                       Message("alert", "opening picture!"));
     } else {
-      ShowPictureAlert(g, "This picture has", "no dots to join!");
+      ShowPictureAlert(g, Message("alert", "This picture has"),
+                       Message("alert", "no dots to join!"));
     }
     MouseShow(m);
     return;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -21,6 +22,7 @@ constexpr int kWindowWidth = 245;
 constexpr int kWindowHeight = 51;
 constexpr int kTextRow = 27;
 constexpr int kTextColumn = 33;
+constexpr int kTextColumns = 28;
 constexpr int kTextColour = 15;
 constexpr int kFaceColour = 7;
 constexpr int kFont8x16 = 3;
@@ -61,7 +63,7 @@ constexpr uint8_t kLineEnd[] = {0x0d, 0x0a};
 constexpr uint8_t kPageEnd[] = {0x0d, 0x0a, 0x0c};  // a line end and the form feed
 
 void Alert(Game& g, const std::string& line1, const std::string& line2) {
-  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, "Oops");
+  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, Message("button", "Oops"));
 }
 
 // Offers one byte until the printer takes it. False when the print stops: an alert has told the
@@ -80,14 +82,18 @@ bool SendByte(Game& g, uint8_t byte, int place) {
         m.host.WaitUntil(m.host.NowMicros() + kIoErrorPauseMicros);
         break;
       case PrinterOutcome::kOutOfPaper:
-        Alert(g, "Something is wrong", "with your printer!");
+        Alert(g, Message("alert", "Something is wrong"), Message("alert", "with your printer!"));
         return false;
       case PrinterOutcome::kDeviceFault:
-        Alert(g, "A printer error has", "occurred. Printing stopped!");
+        Alert(g, Message("alert", "A printer error has"),
+              Message("alert", "occurred. Printing stopped!"));
         return false;
       case PrinterOutcome::kOtherError:
-        Alert(g, "Error " + std::to_string(reply.error) + " at " + std::to_string(place),
-              "Printing stopped!");
+        // TRANSLATORS: the printer's error number, then where on the page it arose (0 to 47).
+        Alert(g,
+              MessageWith("alert", "Error %s at %s", std::to_string(reply.error),
+                          std::to_string(place)),
+              Message("alert", "Printing stopped!"));
         return false;
     }
     // A printer that keeps failing (switched off, cable out) must not hold the game: Esc stops
@@ -155,20 +161,21 @@ void PrintPicture(Game& g) {
   // written: the player is told why, and nothing is sent.
   const PrinterJobNote refusal = PrinterRefusal(m);
   if (!refusal.line1.empty() || !refusal.line2.empty()) {
-    Alert(g, refusal.line1, refusal.line2);
+    Alert(g, Message("alert", refusal.line1), Message("alert", refusal.line2));
     return;
   }
   const int status = PrinterStatus(m);
   if (status & kPrinterOutOfPaperBit) {
-    Alert(g, "Your printer is", "out of paper!");
+    Alert(g, Message("alert", "Your printer is"), Message("alert", "out of paper!"));
     return;
   }
   if (status & kPrinterTimeOutBit) {
-    Alert(g, "Your printer", "is off-line!");
+    // TRANSLATORS: "Your printer" begins two alerts: "is off-line!" and "isn't turned on!".
+    Alert(g, Message("alert", "Your printer"), Message("alert", "is off-line!"));
     return;
   }
   if (status & kPrinterIoErrorBit) {
-    Alert(g, "Your printer", "isn't turned on!");
+    Alert(g, Message("alert", "Your printer"), Message("alert", "isn't turned on!"));
     return;
   }
 
@@ -179,8 +186,10 @@ void PrintPicture(Game& g) {
   if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
   std::copy(under.begin(), under.end(), g.saveUnder.begin());
   DrawPanel(m, kWindowLeft, kWindowTop, kWindowWidth, kWindowHeight);
-  DrawText(m, "Printing - Press Esc To Stop", kTextRow, kTextColumn, kTextColour, kFaceColour,
-           kFont8x16);
+  // The line is centred on the columns that the English one fills.
+  const std::string line = Message("printing", "Printing - Press Esc To Stop");
+  const int column = kTextColumn + (kTextColumns - static_cast<int>(line.size())) / 2;
+  DrawText(m, line, kTextRow, column, kTextColour, kFaceColour, kFont8x16);
   DrawBox(m, kBarLeft, kBarTop, kBarRight, kBarBottom, kBlack);
 
   const bool completed = SendPage(g);
@@ -190,7 +199,8 @@ void PrintPicture(Game& g) {
   PutImage(m, kWindowLeft, kWindowTop, g.saveUnder, PutMode::kCopy);
   MouseShow(m);
   if (!note.line1.empty() || !note.line2.empty()) {
-    ShowAlert(m, g.sound, g.random, g.sprites, -1, note.line1, note.line2, "Ok");
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", note.line1),
+              Message("alert", note.line2), Message("button", "Ok"));
   }
 }
 

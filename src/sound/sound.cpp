@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/filesearch.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "sound/music.h"
@@ -52,11 +53,14 @@ void InitSound(Machine& m, SoundState& s) {
   if (DetectSoundCard(m) != 0) {
     const std::string settings = m.host.GetEnv("BLASTER");
     if (settings.empty()) {
-      PrintLine(m, "SoundBlaster found but no BLASTER environment variable found!");
-      PrintLine(m, "If you want to hear sound then please correct this problem.");
-      PrintLine(m, "Type README at the DOS prompt for information on setting up");
-      PrintLine(m, "Sound Blaster environment variables.");
-      PrintLine(m, "Press <Enter> to continue");
+      PrintLine(m, Message("text screen",
+                           "SoundBlaster found but no BLASTER environment variable found!"));
+      PrintLine(
+          m, Message("text screen", "If you want to hear sound then please correct this problem."));
+      PrintLine(
+          m, Message("text screen", "Type README at the DOS prompt for information on setting up"));
+      PrintLine(m, Message("text screen", "Sound Blaster environment variables."));
+      PrintLine(m, Message("text screen", "Press <Enter> to continue"));
       PrintText(m, "? ");
       // The typed line is ignored; with no input to wait for, the game goes on at once.
       InputLine(m);

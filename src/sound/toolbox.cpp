@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "sound/adpcm.h"
 
@@ -189,11 +190,11 @@ int CheckWaveSettings(const std::string& settings) {
 void PlayWaveFile(Machine& m, const std::string& name) {
   switch (CheckWaveSettings(Upper(m.host.GetEnv("BLASTER")))) {
     case 0:
-      EndWithMessage(m, "No BLASTER Environment Variable Set!");
+      EndWithMessage(m, Message("text screen", "No BLASTER Environment Variable Set!"));
     case -1:
-      EndWithMessage(m, "No Port Base Address Given!");
+      EndWithMessage(m, Message("text screen", "No Port Base Address Given!"));
     case -2:
-      EndWithMessage(m, "Bad DMA Channel specified!");
+      EndWithMessage(m, Message("text screen", "Bad DMA Channel specified!"));
     default:
       break;
   }
@@ -202,7 +203,7 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   m.host.WaitUntil(m.host.NowMicros() + kResetPulseUs);
   if (!CardAnswers(m)) {
     m.host.WaitUntil(m.host.NowMicros() + kResetTimeoutUs);
-    EndWithMessage(m, "SoundBlaster Card Would Not Reset!");
+    EndWithMessage(m, Message("text screen", "SoundBlaster Card Would Not Reset!"));
   }
 
   std::string file_name = name;
@@ -221,7 +222,7 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   if (file.Read(raw, sizeof raw, got) != kFileOk) return;
   if (!ParseWaveHeader(raw, got, header)) {
     file.Close();
-    EndWithMessage(m, "Bad Wave File Format");
+    EndWithMessage(m, Message("text screen", "Bad Wave File Format"));
   }
   const int64_t file_length = file.Length();
   uint64_t left =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "sound/sound.h"
@@ -95,9 +96,11 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
   DrawPanel(m, 220, 115, 207, 185);
   DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
   DrawRaisedFrame(m, 352, 220, 64, 22, -1);
-  DrawText(m, "Ok", 15, 48, 15, 7, kFont8x16);
+  const std::string ok = Message("button", "Ok");
+  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFont8x16);
   DrawRaisedFrame(m, 352, 252, 64, 22, -1);
-  DrawText(m, "Cancel", 17, 46, 15, 7, kFont8x16);
+  const std::string cancel = Message("button", "Cancel");
+  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFont8x16);
   DrawRaisedFrame(m, 352, 153, 64, 22, -1);
   DrawUpArrow(m, 382, 170);
   DrawRaisedFrame(m, 352, 185, 64, 22, -1);
@@ -210,7 +213,8 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
 
   if (!okPressed) return "";
   if (selected == 0) {
-    ShowAlert(m, sound, random, sprites, -1, "You didn't select", "a picture!", "Oops");
+    ShowAlert(m, sound, random, sprites, -1, Message("alert", "You didn't select"),
+              Message("alert", "a picture!"), Message("button", "Oops"));
     return "";
   }
   return pictureNames[static_cast<size_t>(selected - 1)];

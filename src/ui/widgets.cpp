@@ -15,6 +15,7 @@ constexpr int kDarkGrey = 8;
 constexpr int kWhite = 15;
 constexpr uint8_t kFullBlock = 219;
 constexpr int kTextColumns = 80;
+constexpr int kCaptionCellWidth = 8;
 
 }  // namespace
 
@@ -129,6 +130,10 @@ void WaitForTextButton(Machine& m, const TextButton& button) {
       done = true;
     }
   }
+}
+
+int CaptionColumn(int frame_x, const std::string& caption) {
+  return 1 + (frame_x + 32 - 4 * static_cast<int>(caption.size())) / kCaptionCellWidth;
 }
 
 }  // namespace zz

@@ -32,6 +32,9 @@ void ShowIcon(Machine& m, const StoredImage& image, int x, int y);
 void DrawText(Machine& m, const std::string& text, int row, int column, int foreground,
               int background, int font);
 
+// The column that centres a caption on a 64-pixel-wide button whose frame starts at frame_x.
+int CaptionColumn(int frame_x, const std::string& caption);
+
 // A text button of a window with one button (the alert box, the title): its 64 x 22 frame and
 // the points it reacts to, strictly between the hit box's edges.
 struct TextButton {

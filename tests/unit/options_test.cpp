@@ -59,9 +59,10 @@ TEST(Options, HelpAndVersionComeBeforeAnythingElse) {
   EXPECT_EQ(ParseCommandLine({"--fullscreen", "--help", "--bogus"}, o, error),
             OptionsOutcome::kHelp);
   const std::string help = OptionsHelp();
-  for (const char* name : {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker",
-                           "--sound off", "--no-music", "--printer DEST", "--no-print",
-                           "--print-delay SECONDS", "--help", "--version", "zigzaggo.conf"}) {
+  for (const char* name :
+       {"--fullscreen", "--window-scale N", "--sound card", "--sound speaker", "--sound off",
+        "--no-music", "--printer DEST", "--no-print", "--print-delay SECONDS", "--language CODE",
+        "--help", "--version", "zigzaggo.conf"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }
@@ -87,6 +88,9 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
       {{"--print-delay", "-1"},
        "--print-delay takes a number of seconds from 0 to 86400, not \"-1\""},
       {{"--no-print=yes"}, "--no-print takes no value"},
+      {{"--language"}, "--language needs a value"},
+      {{"--language", "fr FR"}, "--language takes a code such as fr or de, not \"fr FR\""},
+      {{"--language=../fr"}, "--language takes a code such as fr or de, not \"../fr\""},
   };
   for (const Case& c : cases) {
     GameOptions o;
@@ -107,9 +111,11 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
                                 "no-music\n"
                                 "printer=/dev/usb/lp0\n"
                                 "no-print\n"
-                                "print-delay 30\n",
+                                "print-delay 30\n"
+                                "language de\n",
                                 "zigzaggo.conf", o)
                   .empty());
+  EXPECT_EQ(o.language, "de");
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.window_scale, 2);
   EXPECT_EQ(o.sound, SoundChoice::kSpeaker);
@@ -120,8 +126,10 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
 
   // The command line, read after the file, wins.
   std::string error;
-  ASSERT_EQ(ParseCommandLine({"--sound", "card", "--window-scale=4"}, o, error),
+  ASSERT_EQ(ParseCommandLine({"--sound", "card", "--window-scale=4", "--language", "pt_PT.UTF-8"},
+                             o, error),
             OptionsOutcome::kPlay);
+  EXPECT_EQ(o.language, "pt_PT.UTF-8");
   EXPECT_EQ(o.sound, SoundChoice::kCard);
   EXPECT_EQ(o.window_scale, 4);
   EXPECT_TRUE(o.fullscreen);

@@ -224,10 +224,15 @@ export async function clickScreen(page, x, y) {
 // A new page of the game at url, as a player finds it: loaded, its first screen shown, the title
 // window (and first the alert of a data directory without its title picture) closed with Enter,
 // and the game waiting for input. Errors the page throws are gathered in `errors`.
-export async function openGame(browser, url) {
+export async function openGame(browser, url, language = 'en-US') {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  // The browser's language, which the game speaks: English unless a test asks for another, so
+  // that the machine's own locale never changes what the page shows.
+  await page.evaluateOnNewDocument((code) => {
+    Object.defineProperty(navigator, 'language', { get: () => code });
+  }, language);
   await page.setViewport({ width: 1400, height: 1050 });
   await page.goto(url);
   await closeTitle(page);

@@ -150,3 +150,24 @@ test('after the stop sign the page says goodbye and offers to play again', async
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('the page speaks the browser\'s language as the runner does when told it', async () => {
+  const script = `${kCloseTitle}click 48 67\nwait 3000\nclick 384 231\nwait 1500\n` +
+    'screenshot alert.png\n';
+  const french = runScript(runner, data, script, ['--language', 'fr']);
+  const english = runScript(runner, data, script);
+  scratch.push(french, english);
+  const expected = readPalettePng(path.join(french, 'alert.png'));
+  const inEnglish = readPalettePng(path.join(english, 'alert.png'));
+  assert.ok(differingPixels(expected.rgb, inEnglish.rgb) > 0, 'the French alert looks English');
+
+  const { page, errors } = await openGame(browser, url, 'fr-FR');
+  await clickScreen(page, 48, 67);
+  await waitForQuiet(page);
+  await clickScreen(page, 384, 231);
+  await waitForQuiet(page);
+  const shown = await canvasRgb(page);
+  assert.equal(differingPixels(shown, expected.rgb), 0, 'the page\'s alert is not the French one');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

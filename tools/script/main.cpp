@@ -1,4 +1,4 @@
-// zigzaggo-script SCRIPT [--log FILE] [--audio FILE.wav] [--printer FILE]
+// zigzaggo-script SCRIPT [--log FILE] [--audio FILE.wav] [--printer FILE] [--language CODE]
 // Runs the game in the current directory on the headless host under a script of timed input.
 #include <cstdio>
 #include <fstream>
@@ -6,16 +6,21 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/datadir.h"
 #include "platform/host/headless/script.h"
+#include "platform/messages.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zigzaggo-script SCRIPT [--log FILE] [--audio FILE.wav] [--printer FILE]\n"
+    "                       [--language CODE]\n"
     "Runs the game in the current directory with the input of SCRIPT on a virtual clock.\n"
     "  --log FILE        one line per event: <virtual ms> <kind> <fields>\n"
     "  --audio FILE.wav  everything heard, 16-bit stereo\n"
     "  --printer FILE    the bytes the printer took\n"
+    "  --language CODE   the game's words in this language (fr, de, es, it, pt, nl);\n"
+    "                    English without it, whatever the environment says\n"
     "Exit status: 0 when the script ran to its end or the game ended by itself, 1 when an\n"
     "output could not be written, 2 for a bad script or option.\n";
 
@@ -29,6 +34,7 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   std::string script_path;
   zz::ScriptOptions options;
+  std::string language = "en";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -39,8 +45,10 @@ int main(int argc, char** argv) {
     if (arg == "--log") target = &options.log_path;
     if (arg == "--audio") target = &options.audio_path;
     if (arg == "--printer") target = &options.printer_path;
+    if (arg == "--language") target = &language;
     if (target != nullptr) {
-      if (i + 1 >= argc) return Fail(arg + " needs a file name");
+      if (i + 1 >= argc)
+        return Fail(arg + (target == &language ? " needs a code" : " needs a file name"));
       *target = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option " + arg + " (see --help)");
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
 
+  zz::ChooseLanguage(language, zz::LocaleDirBesideProgram());
   zz::ScriptResult result;
   const int status = zz::RunScript(text.str(), options, result, zz::RunGame);
   std::fflush(stdout);

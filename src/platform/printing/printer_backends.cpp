@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/messages.h"
 #include "platform/printing/printout_writers.h"
 
 extern char** environ;
@@ -31,34 +32,34 @@ constexpr const char* kJobTitle = "Zig-Zaggo picture";
 // What the player is told about printouts, each line at most 20 characters so that it clears
 // the alert box's icon.
 PrinterJobNote SavedInPicturesNote() {
-  return {"I saved your picture", "in your Pictures!"};
+  return {MessageId("alert", "I saved your picture"), MessageId("alert", "in your Pictures!")};
 }
 PrinterJobNote SavedAtHomeNote() {
-  return {"I saved your picture", "in your home folder!"};
+  return {MessageId("alert", "I saved your picture"), MessageId("alert", "in your home folder!")};
 }
 PrinterJobNote NotSavedNote() {
-  return {"I could not save", "your picture!"};
+  return {MessageId("alert", "I could not save"), MessageId("alert", "your picture!")};
 }
 PrinterJobNote NotSentNote() {
-  return {"I could not send it", "to the printer!"};
+  return {MessageId("alert", "I could not send it"), MessageId("alert", "to the printer!")};
 }
 PrinterJobNote FolderMissingNote() {
-  return {"The printout folder", "is not there!"};
+  return {MessageId("alert", "The printout folder"), MessageId("alert", "is not there!")};
 }
 PrinterJobNote IsFolderNote() {
-  return {"Your printout name", "is a folder!"};
+  return {MessageId("alert", "Your printout name"), MessageId("alert", "is a folder!")};
 }
 PrinterJobNote BrokenLinkNote() {
-  return {"Your printout file", "is a broken link!"};
+  return {MessageId("alert", "Your printout file"), MessageId("alert", "is a broken link!")};
 }
 PrinterJobNote LinkNote() {
-  return {"Your printout file", "is only a link!"};
+  return {MessageId("alert", "Your printout file"), MessageId("alert", "is only a link!")};
 }
 PrinterJobNote NotPlainNote() {
-  return {"Your printout file", "is not a plain file!"};
+  return {MessageId("alert", "Your printout file"), MessageId("alert", "is not a plain file!")};
 }
 PrinterJobNote ReadOnlyNote() {
-  return {"Your printout file", "can't be written!"};
+  return {MessageId("alert", "Your printout file"), MessageId("alert", "can't be written!")};
 }
 
 std::string Env(const char* name) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/messages.h"
+
 namespace zz {
 
 HeadlessHost::HeadlessHost() = default;
@@ -129,13 +131,13 @@ void HeadlessHost::WriteTextLine(const std::string& line) {
   text_lines_.push_back(full);
   LogEvent("text " + full);
   // The start of the line was echoed when it was written.
-  if (echo_text) std::printf("%s\n", line.c_str());
+  if (echo_text) std::printf("%s\n", Utf8FromCp437(line).c_str());
 }
 
 void HeadlessHost::WriteText(const std::string& text) {
   partial_text_ += text;
   if (echo_text) {
-    std::printf("%s", text.c_str());
+    std::printf("%s", Utf8FromCp437(text).c_str());
     std::fflush(stdout);
   }
 }
@@ -229,7 +231,8 @@ PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
 }
 
 void HeadlessHost::LogEvent(const std::string& event) {
-  log_.push_back(std::to_string(now_us_ / 1000) + " " + event);
+  // The log is read as UTF-8; the screen's text is in code page 437.
+  log_.push_back(std::to_string(now_us_ / 1000) + " " + Utf8FromCp437(event));
 }
 
 }  // namespace zz

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/datadir.h"
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/messages.h"
 #include "platform/options.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   if (options.printer.empty()) options.printer = Env("ZIGZAGGO_PRINTER");
   options.printer = zz::ResolvePrinterPath(options.printer, Env("HOME"), start_dir);
 
+  zz::ChooseLanguage(options.language, zz::LocaleDirBesideProgram());
   zz::EnterDataDir();
   zz::SdlHost host(options, zz::PlayerDataDir(Env("XDG_DATA_HOME"), Env("HOME")));
   if (!skipped.empty()) host.NoteSettingsLineSkipped();

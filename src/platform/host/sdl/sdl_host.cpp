@@ -17,6 +17,7 @@
 #include "platform/host/frame.h"
 #include "platform/host/view.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace zz {
 
@@ -541,15 +542,18 @@ bool SdlHost::NextKey(std::string& key) {
 }
 
 // The text screen is in the window; a terminal the game was started from shows the same lines.
-void SdlHost::WriteTextLine(const std::string& line) {
+void SdlHost::WriteTextLine(const std::string& cp437) {
   if (!::isatty(STDOUT_FILENO)) return;
+  // The terminal that echoes the text screen reads UTF-8.
+  const std::string line = Utf8FromCp437(cp437);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
-void SdlHost::WriteText(const std::string& text) {
+void SdlHost::WriteText(const std::string& cp437) {
   if (!::isatty(STDOUT_FILENO)) return;
+  const std::string text = Utf8FromCp437(cp437);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -557,7 +561,7 @@ void SdlHost::WriteText(const std::string& text) {
 void SdlHost::WriteErrorLine(const std::string& line) {
   // A terminal that already shows the text screen's echo is not told twice.
   if (::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO)) return;
-  std::fprintf(stderr, "zigzaggo: %s\n", line.c_str());
+  std::fprintf(stderr, "zigzaggo: %s\n", Utf8FromCp437(line).c_str());
   std::fflush(stderr);
 }
 

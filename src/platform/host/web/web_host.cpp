@@ -10,6 +10,7 @@
 #include "platform/host/clock.h"
 #include "platform/host/web/printout.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace zz {
 
@@ -323,7 +324,7 @@ PrinterJobNote WebHost::PrinterEndJob(bool completed) {
   const Printout printout = PrintoutOfJob(job);
   zz_page_download(printout.bytes.data(), static_cast<int>(printout.bytes.size()),
                    printout.file_name.c_str(), printout.mime_type.c_str());
-  return {"Your picture is", "ready to download!"};
+  return {MessageId("alert", "Your picture is"), MessageId("alert", "ready to download!")};
 }
 
 }  // namespace zz

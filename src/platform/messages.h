@@ -1,0 +1,47 @@
+// The game's words in the player's language, through the system's message catalogues.
+//
+// English is the source and the fallback: every text is written in English where it is used,
+// with a context naming where it appears, and the catalogue of the chosen language gives its
+// translation. The contexts also say how much room a text has on the screen:
+//   "alert"       a line of the alert box, at most 20 columns beside its icon
+//   "button"      a button's caption, at most 6 columns
+//   "printing"    the line of the printing window, at most 28 columns
+//   "title"       the title picture's line, at most 19 columns
+//   "text screen" a line of the 80-column text screen
+// A "%s" in a text is filled in by MessageWith, in order.
+#ifndef ZZ_PLATFORM_MESSAGES_H
+#define ZZ_PLATFORM_MESSAGES_H
+
+#include <string>
+
+namespace zz {
+
+// The catalogues' name: <locale_dir>/<language>/LC_MESSAGES/zigzaggo.mo.
+constexpr const char* kMessageDomain = "zigzaggo";
+
+// Chooses the language of the game's words: `code` as a player gives it ("fr", "de_DE",
+// "pt:es"), or, when it is empty, the desktop's choice from LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG, the first one set. "C", "POSIX" and "en" keep English. Called once at start-up by the
+// program's entry, before the game runs.
+void ChooseLanguage(const std::string& code, const std::string& locale_dir);
+
+// The text shown for `english` in `context`, in code page 437 as the screen draws it: the chosen
+// language's translation, or the English itself.
+std::string Message(const char* context, const std::string& english);
+// The same with each "%s" replaced in turn by first and second.
+std::string MessageWith(const char* context, const std::string& english, const std::string& first,
+                        const std::string& second = "");
+// Marks an English text that is kept as it is and translated by Message where it is shown.
+constexpr const char* MessageId(const char* /*context*/, const char* english) {
+  return english;
+}
+
+// The code page 437 form of UTF-8 text; false when a character is not in the code page (it
+// then stands as "?").
+bool Cp437FromUtf8(const std::string& utf8, std::string& cp437);
+// The UTF-8 form of code page 437 text, for the terminal that echoes the text screen.
+std::string Utf8FromCp437(const std::string& cp437);
+
+}  // namespace zz
+
+#endif  // ZZ_PLATFORM_MESSAGES_H

@@ -1,0 +1,192 @@
+// The game in each language of po/: the headless runner, told the language, shows the
+// catalogue's words on the screen, and in English the screen stays as it always was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/png.h"
+#include "platform/screen.h"
+#include "ui/alert.h"
+#include "unit/catalogue_file.h"
+#include "unit/files_scratch_dir.h"
+
+namespace zz {
+namespace {
+
+// Opens the list of pictures and presses its Ok with no picture chosen: the alert that says so.
+// Then prints to a printer that keeps timing out, so that the printing window stays open.
+constexpr const char* kNoPictureScript =
+    "seed 5\n"
+    "host printer-fail 10 timeout\n"
+    "wait 1500\n"
+    "screenshot title.png\n"
+    "key Enter\n"
+    "wait 5000\n"
+    "click 48 67    # new picture\n"
+    "wait 3000\n"
+    "screenshot list.png\n"
+    "click 384 231  # Ok\n"
+    "wait 1500\n"
+    "screenshot alert.png\n"
+    "key Enter\n"
+    "wait 1000\n"
+    "click 48 177   # print\n"
+    "wait 1000\n"
+    "screenshot printing.png\n"
+    "key Esc\n"
+    "wait 3000\n";
+
+constexpr int kFace = 7;
+constexpr int kWhite = 15;
+constexpr int kRed = 4;
+
+int RunInLanguage(const std::string& language) {
+  const std::string runner = std::string(ZZ_BIN_DIR) + "/zigzaggo-script";
+  testing::WriteTextFile("play.txt", kNoPictureScript);
+  const std::string option = language.empty() ? "" : " --language " + language;
+  // The environment's language is the desktop's choice; the runner keeps to its option.
+  const std::string command = "LANGUAGE=nl BLASTER='A220 I7 D1' " + runner + " play.txt" + option +
+                              " --log log.txt >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+IndexedImage Shot(const std::string& file) {
+  IndexedImage shot;
+  std::string error;
+  EXPECT_TRUE(ReadIndexedPng(file, {}, shot, error)) << error;
+  return shot;
+}
+
+// Where the screen does not show the text in the font's cells from (row, column), the first
+// such character; -1 when every cell is the text's glyph in `ink` on `paper`.
+int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, int column,
+                  int font_height, int ink, int paper) {
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const uint8_t* glyph = FontGlyph(font_height, static_cast<uint8_t>(cp437[i]));
+    const int x0 = (column - 1 + static_cast<int>(i)) * 8;
+    const int y0 = (row - 1) * font_height;
+    for (int y = 0; y < font_height; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int want = (glyph[y] & (0x80 >> x)) ? ink : paper;
+        if (shot.pixels[static_cast<size_t>((y0 + y) * kScreenWidth + x0 + x)] != want) {
+          return static_cast<int>(i);
+        }
+      }
+    }
+  }
+  return -1;
+}
+
+// The words of one language as the screen holds them: the catalogue's, in code page 437.
+struct Words {
+  std::string line1, line2, oops, ok, cancel, title, printing;
+};
+
+Words WordsOf(const std::string& language) {
+  Words w{"You didn't select",           "a picture!", "Oops", "Ok", "Cancel", "Join the dots!",
+          "Printing - Press Esc To Stop"};
+  if (language == "en") return w;
+  const auto entries = testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po");
+  const auto take = [&](const char* context, std::string& text) {
+    for (const auto& e : entries) {
+      if (e.context == context && e.english == text && !e.translation.empty()) {
+        Cp437FromUtf8(e.translation, text);
+        return;
+      }
+    }
+    ADD_FAILURE() << language << " does not translate \"" << text << "\"";
+  };
+  take("alert", w.line1);
+  take("alert", w.line2);
+  take("button", w.oops);
+  take("button", w.ok);
+  take("button", w.cancel);
+  take("title", w.title);
+  take("printing", w.printing);
+  return w;
+}
+
+class Languages : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(ZZ_GAME_DATA_DIR, dir_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+  testing::ScratchDir dir_;
+};
+
+TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
+  const std::string language = GetParam();
+  ASSERT_EQ(RunInLanguage(language), 0) << language;
+  const Words w = WordsOf(language);
+
+  // The alert: its lines one column right of centre beside the icon, its caption centred.
+  const IndexedImage alert = Shot("alert.png");
+  const int n1 = static_cast<int>(w.line1.size());
+  const int n2 = static_cast<int>(w.line2.size());
+  const int nc = static_cast<int>(w.oops.size());
+  EXPECT_EQ(FirstMismatch(alert, w.line1, 13, AlertTextColumn(n1) + 1, 16, kWhite, kFace), -1)
+      << language << ": " << w.line1;
+  EXPECT_EQ(FirstMismatch(alert, w.line2, 14, AlertTextColumn(n2) + 1, 16, kWhite, kFace), -1)
+      << language << ": " << w.line2;
+  EXPECT_EQ(FirstMismatch(alert, w.oops, 18, AlertTextColumn(nc), 16, kWhite, kFace), -1)
+      << language << ": " << w.oops;
+
+  // The list's buttons, 64 pixels wide from x 352: each caption centred on x 384.
+  const IndexedImage list = Shot("list.png");
+  const auto centred = [](const std::string& s) {
+    return 1 + (384 - 4 * static_cast<int>(s.size())) / 8;
+  };
+  EXPECT_EQ(FirstMismatch(list, w.ok, 15, centred(w.ok), 16, kWhite, kFace), -1) << w.ok;
+  EXPECT_EQ(FirstMismatch(list, w.cancel, 17, centred(w.cancel), 16, kWhite, kFace), -1)
+      << w.cancel;
+
+  // The title picture's line beside the version, red on white in the 8x14 font.
+  const IndexedImage title = Shot("title.png");
+  EXPECT_EQ(FirstMismatch(title, w.title, 25, 33, 14, kRed, kWhite), -1) << w.title;
+
+  // The printing window's line, centred on the 28 columns from column 33 that the English fills.
+  const IndexedImage printing = Shot("printing.png");
+  const int column = 33 + (28 - static_cast<int>(w.printing.size())) / 2;
+  EXPECT_EQ(FirstMismatch(printing, w.printing, 27, column, 16, kWhite, kFace), -1) << w.printing;
+}
+
+// English and every language of po/LINGUAS.
+std::vector<std::string> EveryLanguage() {
+  std::vector<std::string> codes = testing::CatalogueLanguages(ZZ_PO_DIR);
+  codes.insert(codes.begin(), "en");
+  return codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, Languages, ::testing::ValuesIn(EveryLanguage()),
+                         [](const auto& info) { return info.param; });
+
+class EnglishScreens : public Languages {};
+
+// English needs no catalogue: told nothing, told "en" or told a language it has no catalogue
+// for, the runner draws the very same screens.
+TEST_F(EnglishScreens, StayTheSameWithOrWithoutALanguage) {
+  std::vector<std::vector<uint8_t>> shots[3];
+  const char* runs[] = {"", "en", "xx"};
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_EQ(RunInLanguage(runs[r]), 0) << runs[r];
+    for (const char* file : {"title.png", "list.png", "alert.png", "printing.png"}) {
+      shots[r].push_back(Shot(file).pixels);
+    }
+  }
+  for (int r = 1; r < 3; ++r) {
+    for (size_t s = 0; s < shots[0].size(); ++s) {
+      EXPECT_TRUE(shots[r][s] == shots[0][s]) << "run \"" << runs[r] << "\", screen " << s;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zz

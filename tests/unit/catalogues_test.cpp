@@ -1,0 +1,144 @@
+// Every catalogue in po/ gives the game words that fit where the English ones stand and that the
+// game's fonts can draw.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <map>
+#include <string>
+
+#include "platform/messages.h"
+#include "platform/screen.h"
+#include "unit/catalogue_file.h"
+
+namespace zz {
+namespace {
+
+// The columns a text of each on-screen context may fill.
+const std::map<std::string, int> kColumns = {
+    {"alert", 20}, {"button", 6}, {"printing", 28}, {"title", 19}, {"text screen", 80},
+};
+// A number filled in for "%s" takes at most this many columns (" 1011", "-32768" aside).
+constexpr int kNumberColumns = 5;
+
+int Placeholders(const std::string& text) {
+  int n = 0;
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++n;
+  return n;
+}
+
+// The columns the text fills on the screen, in code page 437, with its numbers filled in.
+int Columns(const std::string& cp437) {
+  const int n = Placeholders(cp437);
+  return static_cast<int>(cp437.size()) - 2 * n + kNumberColumns * n;
+}
+
+bool HasGlyph(int font_height, uint8_t ch) {
+  const uint8_t* rows = FontGlyph(font_height, ch);
+  for (int r = 0; r < font_height; ++r) {
+    if (rows[r] != 0) return true;
+  }
+  return false;
+}
+
+TEST(Catalogues, EveryLanguageOfLinguasHasItsCatalogue) {
+  const auto languages = testing::CatalogueLanguages(ZZ_PO_DIR);
+  for (const char* code : {"fr", "de", "es", "it", "pt", "nl"}) {
+    EXPECT_NE(std::find(languages.begin(), languages.end(), code), languages.end()) << code;
+  }
+  for (const std::string& code : languages) {
+    EXPECT_FALSE(testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + code + ".po").empty())
+        << code;
+  }
+}
+
+TEST(Catalogues, TranslationsFitTheirPlaceAndUseOnlyTheFontsCharacters) {
+  int checked = 0;
+  for (const std::string& code : testing::CatalogueLanguages(ZZ_PO_DIR)) {
+    for (const auto& e : testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + code + ".po")) {
+      const auto room = kColumns.find(e.context);
+      if (room == kColumns.end() || e.translation.empty() || e.fuzzy) continue;
+      ++checked;
+      const std::string where = code + " \"" + e.english + "\": \"" + e.translation + "\"";
+      std::string cp437;
+      EXPECT_TRUE(Cp437FromUtf8(e.translation, cp437)) << where << " has a letter not in the fonts";
+      EXPECT_LE(Columns(cp437), room->second) << where << " is too long for its " << e.context;
+      EXPECT_EQ(Placeholders(e.translation), Placeholders(e.english)) << where;
+      for (char ch : cp437) {
+        const auto byte = static_cast<uint8_t>(ch);
+        if (byte == ' ') continue;
+        EXPECT_TRUE(HasGlyph(16, byte) && HasGlyph(14, byte))
+            << where << ": character " << int{byte} << " is blank in a font";
+      }
+    }
+  }
+  EXPECT_GT(checked, 200) << "the six catalogues translate the game's words";
+}
+
+TEST(Catalogues, CodePage437TakesTheAccentedLettersAndRefusesTheRest) {
+  std::string cp437;
+  EXPECT_TRUE(Cp437FromUtf8("\xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F \xC2\xA1\xC3\xB1", cp437));
+  EXPECT_EQ(cp437, "\x82t\x82 \x9A\xE1 \xAD\xA4");
+  EXPECT_EQ(Utf8FromCp437(cp437), "\xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F \xC2\xA1\xC3\xB1");
+  // a with tilde and oe are not in the code page.
+  EXPECT_FALSE(Cp437FromUtf8("n\xC3\xA3o", cp437));
+  EXPECT_EQ(cp437, "n?o");
+  EXPECT_FALSE(Cp437FromUtf8("\xC5\x93uf", cp437));
+  EXPECT_FALSE(Cp437FromUtf8("\xC3", cp437)) << "a cut sequence";
+}
+
+TEST(Catalogues, MessagesStayEnglishWithoutALanguage) {
+  ChooseLanguage("en", "");
+  EXPECT_EQ(Message("button", "Oops"), "Oops");
+  EXPECT_EQ(MessageWith("alert", "Error %s at %s", "3", "12"), "Error 3 at 12");
+  EXPECT_EQ(MessageWith("alert", "Error %s while", NumberText(7)), "Error  7 while");
+}
+
+// The desktop's choice, as the window's game takes it: LANGUAGE first, else LC_ALL, LC_MESSAGES
+// and LANG; a player's own code over all of them; English for C and for a language without a
+// catalogue. Each case runs in a child, as the language belongs to the whole program.
+TEST(Catalogues, TheLanguageComesFromTheDesktopOrThePlayer) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* lang;
+    const char* code;
+    const char* cancel;  // in code page 437
+  };
+  const Case cases[] = {
+      {"", "", "de_DE.UTF-8", "",
+       "Zur\x81"
+       "ck"},
+      {"", "it_IT.UTF-8", "de_DE.UTF-8", "", "Esci"},
+      {"fr:de", "", "nl_NL.UTF-8", "", "Retour"},
+      {"xx:es", "", "", "", "Volver"},
+      {"fr", "", "", "pt_PT", "Voltar"},
+      {"fr", "", "", "en", "Cancel"},
+      {"", "C", "de_DE.UTF-8", "", "Cancel"},
+      {"", "", "", "", "Cancel"},
+      {"sv", "", "", "", "Cancel"},
+  };
+  for (const Case& c : cases) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::unsetenv("LC_MESSAGES");
+      ::setenv("LANGUAGE", c.language, 1);
+      ::setenv("LC_ALL", c.lc_all, 1);
+      ::setenv("LANG", c.lang, 1);
+      ChooseLanguage(c.code, ZZ_LOCALE_DIR);
+      ::_exit(Message("button", "Cancel") == c.cancel ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "LANGUAGE=" << c.language << " LC_ALL=" << c.lc_all << " LANG=" << c.lang << " code "
+        << c.code << " should give " << c.cancel;
+  }
+}
+
+}  // namespace
+}  // namespace zz
