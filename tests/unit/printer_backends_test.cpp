@@ -322,6 +322,83 @@ TEST(PrinterBackends, AFileOfBytesIsReplacedByEachJob) {
   EXPECT_EQ(testing::ReadBytes("picture.prn"), second);
 }
 
+// A small file system of its own (a tmpfs, which needs root), filled up to its last bytes by
+// a file called "filler" when Fill is called.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& where) : path_(where) {
+    std::filesystem::create_directories(path_);
+    const std::string command =
+        "mount -t tmpfs -o size=256k zz-small-disk '" + path_ + "' 2>/dev/null";
+    mounted_ = ::geteuid() == 0 && std::system(command.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) std::system(("umount '" + path_ + "'").c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  void Fill() const {
+    const int fd = ::open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::vector<char> block(512, 'f');
+    for (size_t size = block.size(); size > 0; size /= 2) {
+      while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    }
+    ::close(fd);
+  }
+  void Empty() const { std::filesystem::remove(path_ + "/filler"); }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(PrinterBackends, AJobThatDoesNotFitLeavesTheEarlierPrintoutAsItWas) {
+  testing::ScratchDir dir;
+  SmallDisk disk(dir.path() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const Bytes stream = testing::PictureStream();
+  for (const std::string name : {"picture.prn", "picture.pdf", "picture.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/disk/" + name;
+    testing::WriteTextFile(path, "the printout of an earlier day");
+    disk.Fill();
+    auto printer = printing::MakePrinterBackend(path);
+    ASSERT_EQ(printer->Status(), kPrinterReady);
+    Send(*printer, stream);
+    const PrinterJobNote note = printer->EndJob(true);
+    EXPECT_EQ(note.line1, "Your picture could not");
+    EXPECT_EQ(testing::ReadTextFile(path), "the printout of an earlier day");
+    EXPECT_EQ(testing::EntriesOf(dir.path() + "/disk"), (std::vector<std::string>{"filler", name}));
+    // With room again the next job replaces it whole.
+    disk.Empty();
+    Send(*printer, stream);
+    EXPECT_EQ(printer->EndJob(true).line1, "");
+    EXPECT_EQ(testing::EntriesOf(dir.path() + "/disk"), std::vector<std::string>{name});
+    const Bytes written = testing::ReadBytes(path);
+    if (name == "picture.prn") {
+      EXPECT_EQ(written, stream);
+    }
+    EXPECT_GT(written.size(), 100u);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(PrinterBackends, APictureThatCannotBeSavedLeavesNoFileBehind) {
+  FakeSpooler spooler;  // with no default printer
+  SmallDisk disk(spooler.Path("home/Pictures"));
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  disk.Fill();
+  auto printer = printing::MakePrinterBackend("");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  Send(*printer, testing::PictureStream());
+  const PrinterJobNote note = printer->EndJob(true);
+  EXPECT_EQ(note.line1, "Your picture could not");
+  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")), std::vector<std::string>{"filler"});
+}
+
 TEST(PrinterBackends, AFileIsNeverWrittenThroughALink) {
   testing::ScratchDir dir;
   testing::WriteTextFile("precious.txt", "keep me");
