@@ -206,6 +206,34 @@ TEST(PrinterBackends, AJobTheSpoolerRefusesIsToldToThePlayer) {
   EXPECT_EQ(note.line2, "go to the printer!");
 }
 
+// A print command that hangs (a spooler far away) ends as soon as the game does, and the job's
+// file goes with it.
+TEST(PrinterBackends, AHangingPrintCommandEndsWithTheGame) {
+  FakeSpooler spooler;
+  spooler.Put("state", "printer q is idle.\nq accepting requests\n");
+  std::filesystem::create_directories(spooler.Path("tmp"));
+  EnvSetting tmpdir("TMPDIR", spooler.Path("tmp"));
+  testing::WriteTextFile(spooler.Path("bin/lp"), "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(spooler.Path("bin/lp"), std::filesystem::perms::owner_all);
+  const auto start = std::chrono::steady_clock::now();
+  const auto ending = [&] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  };
+  for (const char* destination : {"cups-raw:q", "cups:q"}) {
+    SCOPED_TRACE(destination);
+    auto printer = printing::MakePrinterBackend(destination, ending);
+    Send(*printer, testing::PictureStream());
+    const PrinterJobNote note = printer->EndJob(true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("a hanging print command ended %.2f s after the start\n", seconds);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(note.line1, "Your picture could not");
+    EXPECT_EQ(note.line2, "go to the printer!");
+    EXPECT_TRUE(testing::EntriesOf(spooler.Path("tmp")).empty());
+  }
+}
+
 TEST(PrinterBackends, AJobCutShortDeliversWhatCameAndAnEmptyOneNothing) {
   FakeSpooler spooler;
   spooler.Put("state", "printer q is idle.\nq accepting requests\n");

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -131,9 +132,9 @@ bool FileWritable(const std::string& path) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string DefaultQueue() {
+std::string DefaultQueue(const StopCheck& stop) {
   std::string output;
-  if (RunProgram({"lpstat", "-d"}, true, output) != 0) return "";
+  if (RunProgram({"lpstat", "-d"}, true, output, stop) != 0) return "";
   const std::string mark = "system default destination: ";
   for (const std::string& line : Lines(output)) {
     const size_t at = line.find(mark);
@@ -144,11 +145,11 @@ std::string DefaultQueue() {
 
 // Ready when the spooler knows the queue, it is enabled and it takes jobs; off-line otherwise,
 // also when no spooler answers.
-int QueueStatus(const std::string& queue) {
+int QueueStatus(const std::string& queue, const StopCheck& stop) {
   // An instance ("queue/instance") has the state of its queue.
   const std::string name = queue.substr(0, queue.find('/'));
   std::string output;
-  if (name.empty() || RunProgram({"lpstat", "-p", name, "-a", name}, true, output) != 0) {
+  if (name.empty() || RunProgram({"lpstat", "-p", name, "-a", name}, true, output, stop) != 0) {
     return kOffLine;
   }
   bool known = false;
@@ -163,7 +164,8 @@ int QueueStatus(const std::string& queue) {
 }
 
 // Hands the document to the spooler; true when it took it.
-bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8_t>& document) {
+bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8_t>& document,
+                     const StopCheck& stop) {
   std::string folder = Env("TMPDIR");
   if (folder.empty() || !IsDirectory(folder)) folder = "/tmp";
   std::string path = folder + "/zigzaggo-print-XXXXXX";
@@ -172,7 +174,7 @@ bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8
   bool taken = WriteAndClose(fd, document) == 0;
   if (taken) {
     std::string output;
-    taken = RunProgram(LpArguments(queue, raw, path), true, output) == 0;
+    taken = RunProgram(LpArguments(queue, raw, path), true, output, stop) == 0;
   }
   ::unlink(path.c_str());
   return taken;
@@ -220,6 +222,7 @@ PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
 // Keeps the job in memory and delivers it whole when it ends.
 class SpoolingBackend : public PrinterBackend {
  public:
+  explicit SpoolingBackend(StopCheck stop) : stop_(std::move(stop)) {}
   PrinterReply Write(uint8_t byte) override {
     spool_.push_back(byte);
     return {};
@@ -233,21 +236,26 @@ class SpoolingBackend : public PrinterBackend {
 
  protected:
   virtual PrinterJobNote Deliver(const std::vector<uint8_t>& job) = 0;
+  const StopCheck& stop() const { return stop_; }
 
  private:
+  StopCheck stop_;
   std::vector<uint8_t> spool_;
 };
 
 class SpoolerBackend : public SpoolingBackend {
  public:
-  SpoolerBackend(std::string queue, bool raw) : queue_(std::move(queue)), raw_(raw) {}
-  int Status() override { return QueueStatus(queue_.empty() ? DefaultQueue() : queue_); }
+  SpoolerBackend(std::string queue, bool raw, StopCheck stop)
+      : SpoolingBackend(std::move(stop)), queue_(std::move(queue)), raw_(raw) {}
+  int Status() override {
+    return QueueStatus(queue_.empty() ? DefaultQueue(stop()) : queue_, stop());
+  }
 
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
     if (!raw_ && !RenderPdf(job, pdf)) return {"Your picture could not", "go to the printer!"};
-    if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf)) {
+    if (!SubmitToSpooler(queue_, raw_, raw_ ? job : pdf, stop())) {
       return {"Your picture could not", "go to the printer!"};
     }
     return {};
@@ -261,16 +269,17 @@ class SpoolerBackend : public SpoolingBackend {
 // The spooler's default printer when there is one, else a PDF among the user's pictures.
 class DefaultBackend : public SpoolingBackend {
  public:
+  explicit DefaultBackend(StopCheck stop) : SpoolingBackend(std::move(stop)) {}
   int Status() override {
-    queue_ = DefaultQueue();
-    return queue_.empty() ? kPrinterReady : QueueStatus(queue_);
+    queue_ = DefaultQueue(stop());
+    return queue_.empty() ? kPrinterReady : QueueStatus(queue_, stop());
   }
 
  protected:
   PrinterJobNote Deliver(const std::vector<uint8_t>& job) override {
     std::vector<uint8_t> pdf;
     if (!RenderPdf(job, pdf)) return {"Your picture could not", "be saved!"};
-    if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf)) return {};
+    if (!queue_.empty() && SubmitToSpooler(queue_, false, pdf, stop())) return {};
     // No printer, or it would not take the job: the picture is kept all the same.
     return SaveInPictures(pdf);
   }
@@ -282,7 +291,7 @@ class DefaultBackend : public SpoolingBackend {
 class FileBackend : public SpoolingBackend {
  public:
   FileBackend(std::string path, PrinterDestination::Kind kind)
-      : path_(std::move(path)), kind_(kind) {}
+      : SpoolingBackend({}), path_(std::move(path)), kind_(kind) {}
   int Status() override { return FileWritable(path_) ? kPrinterReady : kPrinterIoErrorBit; }
 
  protected:
@@ -387,15 +396,15 @@ PrinterDestination ParseDestination(const std::string& text) {
   return {PrinterDestination::kRawFile, text};
 }
 
-std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination) {
+std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination, StopCheck stop) {
   const PrinterDestination d = ParseDestination(destination);
   switch (d.kind) {
     case PrinterDestination::kDefault:
-      return std::make_unique<DefaultBackend>();
+      return std::make_unique<DefaultBackend>(std::move(stop));
     case PrinterDestination::kCupsPdf:
-      return std::make_unique<SpoolerBackend>(d.target, false);
+      return std::make_unique<SpoolerBackend>(d.target, false, std::move(stop));
     case PrinterDestination::kCupsRaw:
-      return std::make_unique<SpoolerBackend>(d.target, true);
+      return std::make_unique<SpoolerBackend>(d.target, true, std::move(stop));
     case PrinterDestination::kDevice:
       return std::make_unique<DeviceBackend>(d.target);
     case PrinterDestination::kRawFile:
@@ -423,7 +432,8 @@ std::vector<std::string> LpArguments(const std::string& queue, bool raw, const s
   return args;
 }
 
-int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output) {
+int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output,
+               const StopCheck& stop) {
   output.clear();
   if (args.empty()) return -1;
   std::vector<std::string> env_text;
@@ -458,8 +468,19 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
     ::close(pipe_fds[0]);
     return -1;
   }
+  // The output is read as it comes, and every 50 ms the game is asked whether it is ending.
   char buffer[4096];
+  bool stopped = false;
   for (;;) {
+    if (stop && stop()) {
+      stopped = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 50);
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+    if (polled < 0) break;
     const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
     if (n > 0) {
       output.append(buffer, static_cast<size_t>(n));
@@ -472,6 +493,7 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
+  if (stopped) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -4,6 +4,7 @@
 #ifndef ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
 #define ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,12 @@ struct PrinterDestination {
 // Reads a destination. A path names a device when it is under /dev/ or is a character device.
 PrinterDestination ParseDestination(const std::string& text);
 
-std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination);
+// Asked while a print command runs: true when the game is to end (its window closed, a request
+// to end from outside), and the command is then stopped at once.
+using StopCheck = std::function<bool()>;
+
+std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination,
+                                                   StopCheck stop = {});
 
 // --- Pieces the back ends are made of ---
 
@@ -52,8 +58,9 @@ std::vector<std::string> LpArguments(const std::string& queue, bool raw, const s
 // Runs a program found on PATH with the process's environment (so CUPS_SERVER and the like
 // reach it), its standard output and error gathered in `output`. With `plain_messages` it runs
 // in the C locale so its messages can be read. Returns its exit status, or -1 when it could
-// not be run.
-int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output);
+// not be run. When `stop` says so while it runs, the program is ended and -1 returned.
+int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output,
+               const StopCheck& stop = {});
 
 // What a failed write to a printer device means to the game.
 PrinterReply WriteErrorReply(int error_number);
