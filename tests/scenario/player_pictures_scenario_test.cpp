@@ -1,7 +1,9 @@
 // A picture of the player's own, copied into their folder, offered and played beside the
 // shipped ones.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,10 +48,34 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
                              "wait 20000\n"
                              "key a\n"
                              "wait 5000\n");
-  const std::string command = "cd data && BLASTER='A220 I7 D1' " + std::string(ZZ_BIN_DIR) +
+  // Every file the game opens in the two folders is only read: none is opened for writing
+  // (which shows as a close after writing, even with nothing written), changed or made there,
+  // but for the game's own temporary files.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  constexpr uint32_t kWriting =
+      IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+  ASSERT_GE(::inotify_add_watch(watch, "own", kWriting | IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, "data", kWriting), 0);
+  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
+                              std::string(ZZ_BIN_DIR) +
                               "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  std::vector<std::string> written;
+  int opened = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (e->mask & IN_OPEN) ++opened;
+      if (e->mask & kWriting) written.push_back(e->len > 0 ? e->name : "(the folder)");
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_GE(opened, 2) << "the picture's images were opened";
+  EXPECT_TRUE(written.empty()) << written.front();
 
   std::ifstream log("log.txt");
   std::vector<std::string> events;
