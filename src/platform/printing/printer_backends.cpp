@@ -135,12 +135,7 @@ bool FileWritable(const std::string& path) {
 std::string DefaultQueue(const StopCheck& stop) {
   std::string output;
   if (RunProgram({"lpstat", "-d"}, true, output, stop) != 0) return "";
-  const std::string mark = "system default destination: ";
-  for (const std::string& line : Lines(output)) {
-    const size_t at = line.find(mark);
-    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
-  }
-  return "";
+  return DefaultQueueFromAnswer(output);
 }
 
 // Ready when the spooler knows the queue, it is enabled and it takes jobs; off-line otherwise,
@@ -152,15 +147,7 @@ int QueueStatus(const std::string& queue, const StopCheck& stop) {
   if (name.empty() || RunProgram({"lpstat", "-p", name, "-a", name}, true, output, stop) != 0) {
     return kOffLine;
   }
-  bool known = false;
-  for (const std::string& line : Lines(output)) {
-    if (StartsWith(line, "printer " + name + " ")) {
-      known = true;
-      if (line.find(" disabled") != std::string::npos) return kOffLine;
-    }
-    if (StartsWith(line, name + " not accepting")) return kOffLine;
-  }
-  return known ? kPrinterReady : kOffLine;
+  return QueueStatusFromAnswer(name, output);
 }
 
 // Hands the document to the spooler; true when it took it.
@@ -413,6 +400,27 @@ std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destinatio
       break;
   }
   return std::make_unique<FileBackend>(d.target, d.kind);
+}
+
+std::string DefaultQueueFromAnswer(const std::string& output) {
+  const std::string mark = "system default destination: ";
+  for (const std::string& line : Lines(output)) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
+  }
+  return "";
+}
+
+int QueueStatusFromAnswer(const std::string& name, const std::string& output) {
+  bool known = false;
+  for (const std::string& line : Lines(output)) {
+    if (StartsWith(line, "printer " + name + " ")) {
+      known = true;
+      if (line.find(" disabled") != std::string::npos) return kOffLine;
+    }
+    if (StartsWith(line, name + " not accepting")) return kOffLine;
+  }
+  return known ? kPrinterReady : kOffLine;
 }
 
 std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file) {

@@ -51,6 +51,11 @@ std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destinatio
 
 // --- Pieces the back ends are made of ---
 
+// What the spooler's status command answered: the default queue (from "lpstat -d"; "" for
+// none), and the status byte of the queue `name` (from "lpstat -p NAME -a NAME").
+std::string DefaultQueueFromAnswer(const std::string& output);
+int QueueStatusFromAnswer(const std::string& name, const std::string& output);
+
 // The words of the print command for one document file; the queue stays one word, whatever is
 // in it, since it never passes through a shell. An empty queue means the default printer.
 std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file);
