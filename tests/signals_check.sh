@@ -26,7 +26,13 @@ for signal in TERM INT HUP; do
   echo "\$signal \$status \$(( (ended - asked) / 1000000 ))"
 done >"$work/results"
 INNER
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/ask.sh" || true
+# A display number taken by another virtual display starting at the same moment is tried again.
+for attempt in 1 2 3; do
+  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/ask.sh" >"$work/xvfb.log" 2>&1 || true
+  [ -s "$work/results" ] && break
+  sleep 1
+done
+[ -s "$work/results" ] || { echo "FAIL: the virtual display did not start: $(cat "$work/xvfb.log")"; exit 1; }
 fail=0
 while read -r signal status ms; do
   echo "$signal: exit status $status after $ms ms"
