@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zz::WaveHeader header;
   if (zz::ParseWaveHeader(data, size, header)) {
     const uint64_t playable = zz::PlayableWaveBytes(header, size);
-    if (playable + zz::kWaveHeaderSize > size && playable != 0) __builtin_trap();
+    if (playable + header.data_offset > size && playable != 0) __builtin_trap();
   }
   const std::string settings(reinterpret_cast<const char*>(data), size < 64 ? size : 64);
   const int result = zz::CheckWaveSettings(settings);

@@ -15,7 +15,8 @@ for target in "$top"/build-fuzz/bin/*_fuzz; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "fuzzing $name for ${seconds}s"
-  if ! (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+  # Targets that read a file keep it in a folder under TMPDIR: the work folder, removed after.
+  if ! (cd "$work" && TMPDIR="$work" "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
         "$work" >"$work/log" 2>&1); then
     echo "fuzz target $name failed:"; tail -n 40 "$work/log"; status=1
   fi

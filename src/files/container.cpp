@@ -178,8 +178,12 @@ int DecompressContainer(ByteInput& in, ByteOutput& out, int64_t memory_bytes) {
     return kContainerEmpty;
   }
 
+  // A negative size stands for more than 2 GiB.
+  if (unpacked_size < 0 || unpacked_size > kContainerMaxUnpacked) return kContainerTooLarge;
+
   const std::array<uint16_t, 256> table = ContainerCheckTable();
   uint16_t check = 0;
+  int64_t written = 0;
   // A length word of -32768 names 32768 stored bytes; the payload holds any record.
   std::vector<uint8_t> payload(kContainerMaxBlock + 1);
   for (;;) {
@@ -194,6 +198,8 @@ int DecompressContainer(ByteInput& in, ByteOutput& out, int64_t memory_bytes) {
     if (error != kFileOk) return error;
     if (got < size) return kContainerShortPayload;
     if (length < 0) {
+      if (written + static_cast<int64_t>(size) > kContainerMaxUnpacked) return kContainerTooLarge;
+      written += static_cast<int64_t>(size);
       check = UpdateContainerCheck(table, check, payload.data(), size);
       error = out.Write(payload.data(), size);
       if (error != kFileOk) return error;
@@ -202,6 +208,10 @@ int DecompressContainer(ByteInput& in, ByteOutput& out, int64_t memory_bytes) {
     size_t produced = 0;
     const int status = DecodeBlock(payload.data(), size, buffer, produced);
     if (status != kContainerOk) return status;
+    if (written + static_cast<int64_t>(produced) > kContainerMaxUnpacked) {
+      return kContainerTooLarge;
+    }
+    written += static_cast<int64_t>(produced);
     if (produced > 0) {
       check = UpdateContainerCheck(table, check, buffer.data(), produced);
       error = out.Write(buffer.data(), produced);

@@ -27,12 +27,19 @@ enum ContainerStatus : int {
   kContainerBlockOverflow = 1042,  // a block decodes to more than the block size
   kContainerItemCutShort = 1043,   // an item or control word runs past its block's payload
   kContainerShortPayload = 1044,   // the file ends inside a block's payload
-  kContainerBadCheck = 1051,       // the check value differs; the output is complete all the same
+  // The header's unpacked size, or the data unpacked so far, passes kContainerMaxUnpacked; the
+  // call stops before writing the block that would pass it.
+  kContainerTooLarge = 1045,
+  kContainerBadCheck = 1051,  // the check value differs; the output is complete all the same
 };
 
 constexpr int kContainerHeaderSize = 16;
 constexpr int kContainerMaxBlock = 32767;
 constexpr char kContainerMagic[] = "PBCMP1";  // the first six bytes
+// The most a container unpacks to: a PCX image of the whole 640 x 480 screen at 4 bits a pixel
+// is 153600 bytes, twice that when every byte is run-coded on its own, plus its header and
+// palette. Anything larger is no image the game can show.
+constexpr int64_t kContainerMaxUnpacked = 2 * 153600 + 1024;
 
 // A byte stream read by the decoders: a game file, or bytes in memory.
 class ByteInput {

@@ -10,8 +10,8 @@ namespace zz {
 int UnpackAndDrawImage(Machine& m, const std::string& tempDir, const std::string& container_name,
                        int top, int left) {
   GameFile input;
-  // Read and write where allowed, read only otherwise (a write-protected disk).
-  const int open_error = OpenGameFile(m, container_name, kOpenReadWrite, input);
+  // Only read: the player's pictures and the shipped ones are never opened for writing.
+  const int open_error = OpenGameFile(m, container_name, kOpenRead, input);
   // A missing container reads as an empty input, too short for a header; no file is made for it.
   if (open_error == kFileNotFound || open_error == kFilePathNotFound) return kContainerNotContainer;
   if (open_error != kFileOk) return open_error;

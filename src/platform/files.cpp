@@ -210,8 +210,16 @@ std::string ResolveGameFileName(const std::string& name) {
   return found;
 }
 
+bool PlayerMayProvide(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.find('/') != std::string::npos) return false;
+  std::string extension;
+  for (size_t i = dot; i < name.size(); ++i) extension += AsciiUpper(name[i]);
+  return extension == ".DOT" || extension == ".1" || extension == ".2" || extension == ".CMF";
+}
+
 std::string ResolveGameFileName(Machine& m, const std::string& name) {
-  if (name.find('/') == std::string::npos) {
+  if (PlayerMayProvide(name)) {
     const std::string player_dir = m.host.PlayerDir();
     if (!player_dir.empty() && !HasNul(name)) {
       const std::string own = ResolveGameFileName(player_dir + "/" + name);

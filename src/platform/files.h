@@ -65,8 +65,12 @@ int FileErrorFromErrno(int error);
 // The name as it stands in its directory, matched without regard to letter case; the name
 // itself when no entry matches. A directory part before the last "/" is taken as it is.
 std::string ResolveGameFileName(const std::string& name);
-// The same for the game's opens: a name without a directory part is looked up in the player's
-// own folder first (Host::PlayerDir), then in the current directory.
+// Whether the player's own folder may hold a file of this name: pictures (NAME.DOT, NAME.1,
+// NAME.2) and tunes (NAME.CMF) only, in any letter case. The game's other files (its effects,
+// sound bank and title image) always come from the current directory.
+bool PlayerMayProvide(const std::string& name);
+// The same for the game's opens: a name without a directory part that the player's folder may
+// provide is looked up there first (Host::PlayerDir), then in the current directory.
 std::string ResolveGameFileName(Machine& m, const std::string& name);
 // Opens an existing regular file (anything else, such as a directory or a pipe, is refused with
 // kFileAccessError). Returns 0 or an error number (kFileNotFound when it does not exist).

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace zz {
@@ -218,11 +219,12 @@ int SearchResultFromErrno(int error) {
 
 namespace {
 
-// Adds the entries of dir that match name_pattern to found, skipping names already seen.
-// Returns 0, or the errno of a failed open (nothing added) or read (the entries before it kept).
+// Adds the entries of dir that match name_pattern to found, skipping names already seen; for
+// the player's own folder (`players`) only the files it may provide. Returns 0, or the errno of
+// a failed open (nothing added) or read (the entries before it kept).
 int ScanDirectory(const std::string& dir, const std::string& name_pattern, int attribute,
-                  std::vector<std::string>& found, std::unordered_set<std::string>& seen,
-                  bool& opened) {
+                  bool players, std::vector<std::string>& found,
+                  std::unordered_set<std::string>& seen, bool& opened) {
   DIR* d = ::opendir(dir.c_str());
   opened = d != nullptr;
   if (d == nullptr) return errno;
@@ -241,6 +243,7 @@ int ScanDirectory(const std::string& dir, const std::string& name_pattern, int a
       if (!IsDosFileName(name)) continue;
       std::string upper = AsciiUpper(name);
       if (!MatchesDosPattern(upper, name_pattern)) continue;
+      if (players && !PlayerMayProvide(upper)) continue;
       // Two names that differ only in letter case would be one name on DOS: the first counts.
       if (!seen.insert(upper).second) continue;
       struct stat st;
@@ -283,10 +286,10 @@ void FindFirst(Machine& m, SearchRecord& record, const std::string& pattern, int
   if (!player_dir.empty()) {
     bool opened = false;
     // A missing or unreadable folder of the player's adds nothing and is no error.
-    ScanDirectory(player_dir, name_pattern, attribute, found, seen, opened);
+    ScanDirectory(player_dir, name_pattern, attribute, true, found, seen, opened);
   }
   bool opened = false;
-  const int read_error = ScanDirectory(dir, name_pattern, attribute, found, seen, opened);
+  const int read_error = ScanDirectory(dir, name_pattern, attribute, false, found, seen, opened);
   if (!opened && found.empty()) {
     result = SearchResultFromErrno(read_error);
     return;

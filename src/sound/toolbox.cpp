@@ -143,6 +143,52 @@ void PlayBankSound(Machine& m, const std::vector<uint8_t>& data, int rate_hz, in
   StartVoice(m, m.audio.dsp, DecodeBankSamples(data, packing), 1, rate_hz, false);
 }
 
+namespace {
+
+bool TagIs(const uint8_t* tag, const char* want) {
+  for (int i = 0; i < 4; ++i) {
+    if (std::toupper(tag[i]) != want[i]) return false;
+  }
+  return true;
+}
+
+void ReadFormat(const uint8_t* fmt, WaveHeader& header) {
+  header.format = ReadWord(fmt);
+  header.channels = ReadWord(fmt + 2);
+  header.rate_hz = ReadDword(fmt + 4);
+  header.byte_rate = ReadDword(fmt + 8);
+  header.block_align = ReadWord(fmt + 12);
+  header.bits = ReadWord(fmt + 14);
+}
+
+// Follows the chunks after the "WAVE" tag to the data chunk.
+bool FindWaveChunks(const uint8_t* bytes, size_t size, WaveHeader& header) {
+  bool format = false;
+  uint64_t at = 12;
+  while (at + 8 <= size) {
+    const uint8_t* chunk = bytes + at;
+    const uint32_t length = ReadDword(chunk + 4);
+    if (TagIs(chunk, "FMT ")) {
+      if (length < 16 || at + 8 + 16 > size) return false;
+      std::memcpy(header.fmt, chunk, 4);
+      header.fmt_size = length;
+      ReadFormat(chunk + 8, header);
+      format = true;
+    } else if (TagIs(chunk, "DATA")) {
+      if (!format) return false;
+      std::memcpy(header.data, chunk, 4);
+      header.data_size = length;
+      header.data_offset = static_cast<uint32_t>(at + 8);
+      return true;
+    }
+    // A chunk of odd length is followed by a pad byte.
+    at += 8 + uint64_t{length} + (length & 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ParseWaveHeader(const uint8_t* bytes, size_t size, WaveHeader& header) {
   uint8_t raw[kWaveHeaderSize] = {};
   std::memcpy(raw, bytes, std::min(size, kWaveHeaderSize));
@@ -151,27 +197,24 @@ bool ParseWaveHeader(const uint8_t* bytes, size_t size, WaveHeader& header) {
   std::memcpy(header.wave, raw + 8, 4);
   std::memcpy(header.fmt, raw + 12, 4);
   header.fmt_size = ReadDword(raw + 16);
-  header.format = ReadWord(raw + 20);
-  header.channels = ReadWord(raw + 22);
-  header.rate_hz = ReadDword(raw + 24);
-  header.byte_rate = ReadDword(raw + 28);
-  header.block_align = ReadWord(raw + 32);
-  header.bits = ReadWord(raw + 34);
+  ReadFormat(raw + 20, header);
   std::memcpy(header.data, raw + 36, 4);
   header.data_size = ReadDword(raw + 40);
-  const auto tag_is = [](const char* tag, const char* want) {
-    for (int i = 0; i < 4; ++i) {
-      if (std::toupper(static_cast<unsigned char>(tag[i])) != want[i]) return false;
-    }
-    return true;
-  };
-  return tag_is(header.riff, "RIFF") && tag_is(header.wave, "WAVE") && tag_is(header.fmt, "FMT ") &&
-         tag_is(header.data, "DATA");
+  header.data_offset = kWaveHeaderSize;
+  if (!TagIs(raw, "RIFF") || !TagIs(raw + 8, "WAVE")) return false;
+  if (TagIs(raw + 12, "FMT ") && TagIs(raw + 36, "DATA")) return true;
+  return FindWaveChunks(bytes, size, header);
 }
 
 uint64_t PlayableWaveBytes(const WaveHeader& header, uint64_t file_size) {
-  const uint64_t after_header = file_size > kWaveHeaderSize ? file_size - kWaveHeaderSize : 0;
+  const uint64_t after_header = file_size > header.data_offset ? file_size - header.data_offset : 0;
   return std::min<uint64_t>(header.data_size, after_header);
+}
+
+bool WaveTooLong(uint64_t bytes, int channels, uint32_t rate_hz) {
+  if (bytes > kLongestWaveBytes) return true;
+  const uint64_t frames = bytes / static_cast<uint64_t>(std::max(1, channels));
+  return rate_hz == 0 || frames * 1000000 / rate_hz > kLongestWaveMicros;
 }
 
 int CheckWaveSettings(const std::string& settings) {
@@ -214,27 +257,29 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   // The game's effects are always there; one that is not, or cannot be opened, is left out.
   if (OpenGameFile(m, file_name, kOpenRead, file) != kFileOk) return;
 
-  uint8_t raw[kWaveHeaderSize] = {};
+  std::vector<uint8_t> raw(kWaveHeadBytes);
   size_t got = 0;
   WaveHeader header;
   // A file that is there but gives a read error is left out as a missing one is; a header that
   // reads but is short or wrong is a bad WAV file.
-  if (file.Read(raw, sizeof raw, got) != kFileOk) return;
-  if (!ParseWaveHeader(raw, got, header)) {
+  if (file.Read(raw.data(), raw.size(), got) != kFileOk) return;
+  if (!ParseWaveHeader(raw.data(), got, header)) {
     file.Close();
     EndWithMessage(m, Message("text screen", "Bad Wave File Format"));
   }
   const int64_t file_length = file.Length();
   uint64_t left =
       PlayableWaveBytes(header, file_length > 0 ? static_cast<uint64_t>(file_length) : 0);
-  if (left == 0) return;
-  m.host.LogEvent("wav " + file_name);
+  if (left == 0 || file.Seek(header.data_offset) != kFileOk) return;
 
   const int channels = header.channels == 2 ? 2 : 1;
   // The card plays no slower than its slowest time constant allows; a header asking for less
   // (or for 0) is played at that rate rather than for hours or not at all.
   const uint32_t rate_hz =
       std::clamp<uint32_t>(header.rate_hz, uint32_t{kSlowestCardRate}, 1u << 30);
+  // An effect far longer than any the game has is left out, as an empty one is.
+  if (WaveTooLong(left, channels, rate_hz)) return;
+  m.host.LogEvent("wav " + file_name);
   const double us_per_frame = 1e6 / rate_hz;
   const auto start_us = static_cast<double>(m.host.NowMicros());
   uint64_t bytes_queued = 0;

@@ -55,7 +55,8 @@ int BankSoundRate(int time_constant);
 // a rate of 0 or one above 22222 Hz plays nothing.
 void PlayBankSound(Machine& m, const std::vector<uint8_t>& data, int rate_hz, int packing);
 
-// The canonical 44-byte WAV header, read field by field.
+// A WAV file's header: the canonical 44 bytes, read field by field, or the format and data
+// chunks of a file that has other chunks (LIST, fact) before its data.
 struct WaveHeader {
   char riff[4]{};
   uint32_t riff_size = 0;
@@ -70,15 +71,28 @@ struct WaveHeader {
   uint16_t bits = 0;
   char data[4]{};
   uint32_t data_size = 0;
+  uint32_t data_offset = 44;  // where the samples begin in the file
 };
 constexpr size_t kWaveHeaderSize = 44;
+// The most of a file's start that is searched for its data chunk.
+constexpr size_t kWaveHeadBytes = 4096;
+// An effect longer than this (many times the longest the game ships) is not played: a huge
+// file would hold the game while it played.
+constexpr uint64_t kLongestWaveBytes = 4u << 20;
+constexpr uint64_t kLongestWaveMicros = 30000000;
 
 // Reads the header from the first bytes of a file (missing bytes read as 0) and checks its four
-// tags in upper case: "RIFF", "WAVE", "FMT " and "DATA".
+// tags in upper case: "RIFF", "WAVE", "FMT " and "DATA". Where the canonical header's tags do not
+// match, the file's chunks are followed from the "WAVE" tag: other chunks are passed over, and
+// the file is read when a format chunk of at least 16 bytes comes before the data chunk, both
+// within the bytes given.
 bool ParseWaveHeader(const uint8_t* bytes, size_t size, WaveHeader& header);
 // How many sample bytes can be played from a file of file_size bytes with this header: the
 // header's data size, or what the file holds past the header when that is less.
 uint64_t PlayableWaveBytes(const WaveHeader& header, uint64_t file_size);
+// Whether the effect is too long to play: more than kLongestWaveBytes of samples, or more than
+// kLongestWaveMicros at its rate.
+bool WaveTooLong(uint64_t bytes, int channels, uint32_t rate_hz);
 
 // What the WAV player makes of the settings string: 1 when it can go on, 0 (no string, or port
 // 0), -1 (port CBh) or -2 (DMA channel outside 0 to 7).

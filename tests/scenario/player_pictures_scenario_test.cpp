@@ -1,7 +1,9 @@
 // A picture of the player's own, copied into their folder, offered and played beside the
 // shipped ones.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,10 +48,34 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
                              "wait 20000\n"
                              "key a\n"
                              "wait 5000\n");
-  const std::string command = "cd data && BLASTER='A220 I7 D1' " + std::string(ZZ_BIN_DIR) +
+  // Every file the game opens in the two folders is only read: none is opened for writing
+  // (which shows as a close after writing, even with nothing written), changed or made there,
+  // but for the game's own temporary files.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  constexpr uint32_t kWriting =
+      IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+  ASSERT_GE(::inotify_add_watch(watch, "own", kWriting | IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, "data", kWriting), 0);
+  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
+                              std::string(ZZ_BIN_DIR) +
                               "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  std::vector<std::string> written;
+  int opened = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (e->mask & IN_OPEN) ++opened;
+      if (e->mask & kWriting) written.push_back(e->len > 0 ? e->name : "(the folder)");
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_GE(opened, 2) << "the picture's images were opened";
+  EXPECT_TRUE(written.empty()) << written.front();
 
   std::ifstream log("log.txt");
   std::vector<std::string> events;
@@ -61,6 +87,57 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
   EXPECT_GE(joins, 3);
   EXPECT_LE(joins, 3 + 5);
   EXPECT_EQ(std::count(events.begin(), events.end(), "bank 2"), 0);
+}
+
+// A start image whose container would unpack to a gigabyte (it says so in its header, or its
+// runs would make it so) is refused at once with its own error number: the alert says so and the
+// temporary folder never holds more than an image's worth.
+TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
+  // Stored "x", then 250 compressed blocks of seven runs of 4114 bytes: 7 MB from 13 KB.
+  const auto container = [](uint32_t claimed) {
+    std::string c = "PBCMP1";
+    c += std::string(2, '\0');
+    for (int i = 0; i < 4; ++i) c += static_cast<char>((claimed >> (8 * i)) & 0xFF);
+    c += std::string("\xff\x7f\0\0", 4);  // block size 32767, check 0
+    std::string block = std::string("\x00\xfe", 2);
+    for (int k = 0; k < 7; ++k) block += "\x1f\xff\x55";
+    for (int k = 0; k < 250; ++k)
+      c += static_cast<char>(block.size()) + std::string(1, '\0') + block;
+    return c + std::string(2, '\0');
+  };
+  struct Case {
+    const char* name;
+    uint32_t claimed;
+  };
+  for (const Case c : {Case{"by its header", 1150000000u}, Case{"by its runs", 150000u}}) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    std::filesystem::create_directory("data");
+    std::filesystem::create_directory("own");
+    std::filesystem::create_directory("tmp");
+    std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file("data/HOUSE.DOT", "own/BIG.DOT");
+    std::filesystem::copy_file("data/HOUSE.2", "own/BIG.2");
+    testing::WriteTextFile("own/BIG.1", container(c.claimed));
+    testing::WriteTextFile("play.txt", "seed 3\nhost player-dir " + dir.path() +
+                                           "/own\n"
+                                           "key Enter\n"
+                                           "wait 5000\n"
+                                           "click 48 67    # new picture\n"
+                                           "wait 1500\n"
+                                           "click 260 135  # the first name\n"
+                                           "wait 200\n"
+                                           "click 384 231  # Ok\n"
+                                           "wait 3000\n");
+    const std::string command = "cd data && TMP=" + dir.path() + "/tmp BLASTER='A220 I7 D1' " +
+                                std::string(ZZ_BIN_DIR) +
+                                "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+    const std::string log = testing::ReadTextFile("log.txt");
+    EXPECT_NE(log.find("alert Error  1045 while / opening picture!"), std::string::npos) << log;
+    EXPECT_TRUE(testing::EntriesOf("tmp").empty());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The title window that opens the game and the goodbye that ends it, as a player sees and hears
 // them: the real game on the headless host.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -271,6 +273,31 @@ TEST(TitleSound, WithTheCardTheGreetingPlaysToItsEndThenTheTitleTune) {
     EXPECT_NE(e.event, "music pause") << Text(events);
     EXPECT_NE(e.event.compare(0, 5, "tone "), 0) << Text(events);
   }
+}
+
+// A greeting of 2 GB (a sparse file with a good header) is left out: the title tune starts
+// at once and the title closes with Enter as usual.
+TEST(TitleSound, AGreetingFarLongerThanAnyEffectIsLeftOut) {
+  GameRun run;
+  run.host.seconds_since_midnight = 3600;
+  AddSoundFiles(run);
+  for (const char* name : {"FANFARE.WAV", "STARTUP.WAV"}) {
+    const std::string path = (run.dir() / name).string();
+    std::string header = testing::WaveFile(0);
+    header.replace(40, 4, std::string("\0\0\xff\x7f", 4));
+    testing::WritePictureFile(run.dir().string(), name, header);
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const size_t after = run.ShotAt(kTitleGoneMs);
+  run.Run(kTitleGoneMs + 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::vector<Logged> events = EventsOf(run, {"wav ", "music start"});
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].event, "music start CALIOPE.CMF") << Text(events);
+  EXPECT_LE(events[0].ms, 100) << "only the card's reset comes before it: " << Text(events);
+  EXPECT_EQ(run.CountLogged("wav "), 0u) << Text(events);
+  EXPECT_TRUE(run.shot(after) == MainScreen());
 }
 
 TEST(TitleSound, WithTheCardAndNoMusicTheGreetingAlone) {

@@ -191,6 +191,49 @@ TEST(Container, HeaderBytesSixAndSevenAndAWrongSizeAreNotExamined) {
   }
 }
 
+// A container that would unpack to more than any screen image is refused: by the size its header
+// gives before anything is written, or by its data once it passes the bound, before the block
+// that passes it is written.
+TEST(Container, OneLargerThanAnyImageIsRefusedBeforeItIsWrittenOut) {
+  constexpr size_t kMax = static_cast<size_t>(kContainerMaxUnpacked);
+  const Bytes data = Text("picture");
+  const uint16_t check = ContainerCheckValue(data.data(), data.size());
+  for (const uint32_t claimed : {uint32_t{kMax + 1}, uint32_t{1150000000}, uint32_t{0xFFFFFFFF}}) {
+    const Result r = Unpack(Concat({Header(64, check, claimed), Stored(data), kEnd}));
+    EXPECT_EQ(r.status, kContainerTooLarge) << claimed;
+    EXPECT_TRUE(r.out.empty()) << claimed;
+  }
+  // Stored blocks of 32000 bytes: exactly the bound unpacks, one byte more stops before the
+  // block that passes it.
+  const Bytes block = Repeat('x', 32000);
+  Bytes records;
+  for (size_t k = 0; k < kMax / block.size(); ++k) records = Concat({records, Stored(block)});
+  const Bytes rest = Repeat('x', kMax % block.size());
+  Bytes all;
+  for (size_t k = 0; k < kMax / block.size(); ++k) all = Concat({all, block});
+  all = Concat({all, rest});
+  const uint16_t all_check = ContainerCheckValue(all.data(), all.size());
+  const Result whole = Unpack(Concat({Header(64, all_check, kMax), records, Stored(rest), kEnd}));
+  EXPECT_EQ(whole.status, kContainerOk);
+  EXPECT_EQ(whole.out.size(), kMax);
+  const Bytes one_more = Concat({rest, Text("y")});
+  const Result over =
+      Unpack(Concat({Header(64, all_check, 1000), records, Stored(one_more), kEnd}));
+  EXPECT_EQ(over.status, kContainerTooLarge);
+  EXPECT_EQ(over.out.size(), kMax - rest.size());
+  // Long runs in compressed blocks: a 1 MB container of them would fill a gigabyte.
+  // Seven codes, each a long run of 4114 bytes.
+  Bytes runs = {0x00, 0xFE};
+  for (int k = 0; k < 7; ++k) runs = Concat({runs, Bytes{0x1F, 0xFF, 0x55}});
+  Bytes many;
+  const Bytes record = Compressed(runs);
+  for (int k = 0; k < 20000; ++k) many.insert(many.end(), record.begin(), record.end());
+  const Result huge = Unpack(Concat({Header(32767, 0, 1000), many, kEnd}));
+  EXPECT_EQ(huge.status, kContainerTooLarge);
+  EXPECT_LE(huge.out.size(), kMax);
+  EXPECT_GT(huge.out.size(), kMax - 7 * 4114);
+}
+
 TEST(Container, DamagedByteGivesBadCheckWithTheOutputComplete) {
   const Bytes good = Text("abcdef");
   Bytes damaged = good;

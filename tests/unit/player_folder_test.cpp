@@ -75,6 +75,30 @@ TEST_F(PlayerFolder, OwnPicturesAreListedBesideTheShippedOnesAndWinByName) {
   EXPECT_TRUE(std::filesystem::exists(own + "/MINE.1"));
 }
 
+// The player's folder holds pictures and tunes; the game's other files are always its own.
+TEST_F(PlayerFolder, HoldsPicturesAndTunesOnlyAndNeverTheGamesOtherFiles) {
+  struct Case {
+    const char* name;
+    bool own;  // the player's file is the one opened and listed
+  };
+  const Case cases[] = {
+      {"CAT.DOT", true},      {"cat.1", true},       {"Cat.2", true},      {"SONG.CMF", true},
+      {"FANFARE.WAV", false}, {"dots.pow", false},   {"TITLE.TNY", false}, {"CAT.3", false},
+      {"CAT.DOTS", false},    {"README.TXT", false}, {"CMF", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTextFile(c.name, "shipped");
+    WriteTextFile(own + "/" + c.name, "own");
+    EXPECT_EQ(PlayerMayProvide(c.name), c.own);
+    EXPECT_EQ(Read(c.name), c.own ? "own" : "shipped");
+    std::filesystem::remove(c.name);
+    EXPECT_EQ(GameFileExists(m, c.name), c.own);
+    EXPECT_EQ(ListFiles(m, "*.*", 100).size(), c.own ? 1u : 0u);
+    std::filesystem::remove(own + "/" + c.name);
+  }
+}
+
 TEST_F(PlayerFolder, BothPlacesTogetherKeepTheListLimit) {
   for (int i = 0; i < 70; ++i) {
     const std::string number = std::to_string(i);

@@ -210,6 +210,34 @@ TEST(PrinterBackends, AJobTheSpoolerRefusesIsToldToThePlayer) {
   EXPECT_EQ(note.line2, "to the printer!");
 }
 
+// A print command that hangs (a spooler far away) ends as soon as the game does, and the job's
+// file goes with it.
+TEST(PrinterBackends, AHangingPrintCommandEndsWithTheGame) {
+  FakeSpooler spooler;
+  spooler.Put("state", "printer q is idle.\nq accepting requests\n");
+  std::filesystem::create_directories(spooler.Path("tmp"));
+  EnvSetting tmpdir("TMPDIR", spooler.Path("tmp"));
+  testing::WriteTextFile(spooler.Path("bin/lp"), "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(spooler.Path("bin/lp"), std::filesystem::perms::owner_all);
+  const auto start = std::chrono::steady_clock::now();
+  const auto ending = [&] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  };
+  for (const char* destination : {"cups-raw:q", "cups:q"}) {
+    SCOPED_TRACE(destination);
+    auto printer = printing::MakePrinterBackend(destination, ending);
+    Send(*printer, testing::PictureStream());
+    const PrinterJobNote note = printer->EndJob(true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("a hanging print command ended %.2f s after the start\n", seconds);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(note.line1, "Your picture could not");
+    EXPECT_EQ(note.line2, "go to the printer!");
+    EXPECT_TRUE(testing::EntriesOf(spooler.Path("tmp")).empty());
+  }
+}
+
 TEST(PrinterBackends, AJobCutShortDeliversWhatCameAndAnEmptyOneNothing) {
   FakeSpooler spooler;
   spooler.Put("state", "printer q is idle.\nq accepting requests\n");
@@ -348,7 +376,8 @@ TEST(PrinterBackends, ASpoolerThatNeverAnswersCountsAsNoPrinter) {
 TEST(PrinterBackends, GivingUpOnASilentSpoolerEndsTheCallAtOnce) {
   FakeSpooler spooler;
   spooler.Put("silent", "");
-  printing::ProgramWait wait;  // the usual limit of a few seconds
+  printing::ProgramWait wait;
+  wait.limit_ms = printing::kSpoolerLimitMs;  // the usual limit of a few seconds
   int asked = 0;
   wait.still_wanted = [&asked] { return ++asked < 5; };  // Esc after a few slices
   std::string output;
@@ -418,6 +447,83 @@ TEST(PrinterBackends, AFileOfBytesIsReplacedByEachJob) {
   Send(*printer, second);
   printer->EndJob(true);
   EXPECT_EQ(testing::ReadBytes("picture.prn"), second);
+}
+
+// A small file system of its own (a tmpfs, which needs root), filled up to its last bytes by
+// a file called "filler" when Fill is called.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& where) : path_(where) {
+    std::filesystem::create_directories(path_);
+    const std::string command =
+        "mount -t tmpfs -o size=256k zz-small-disk '" + path_ + "' 2>/dev/null";
+    mounted_ = ::geteuid() == 0 && std::system(command.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) std::system(("umount '" + path_ + "'").c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  void Fill() const {
+    const int fd = ::open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::vector<char> block(512, 'f');
+    for (size_t size = block.size(); size > 0; size /= 2) {
+      while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    }
+    ::close(fd);
+  }
+  void Empty() const { std::filesystem::remove(path_ + "/filler"); }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(PrinterBackends, AJobThatDoesNotFitLeavesTheEarlierPrintoutAsItWas) {
+  testing::ScratchDir dir;
+  SmallDisk disk(dir.path() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const Bytes stream = testing::PictureStream();
+  for (const std::string name : {"picture.prn", "picture.pdf", "picture.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/disk/" + name;
+    testing::WriteTextFile(path, "the printout of an earlier day");
+    disk.Fill();
+    auto printer = printing::MakePrinterBackend(path);
+    ASSERT_EQ(printer->Status(), kPrinterReady);
+    Send(*printer, stream);
+    const PrinterJobNote note = printer->EndJob(true);
+    EXPECT_EQ(note.line1, "Your picture could not");
+    EXPECT_EQ(testing::ReadTextFile(path), "the printout of an earlier day");
+    EXPECT_EQ(testing::EntriesOf(dir.path() + "/disk"), (std::vector<std::string>{"filler", name}));
+    // With room again the next job replaces it whole.
+    disk.Empty();
+    Send(*printer, stream);
+    EXPECT_EQ(printer->EndJob(true).line1, "");
+    EXPECT_EQ(testing::EntriesOf(dir.path() + "/disk"), std::vector<std::string>{name});
+    const Bytes written = testing::ReadBytes(path);
+    if (name == "picture.prn") {
+      EXPECT_EQ(written, stream);
+    }
+    EXPECT_GT(written.size(), 100u);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(PrinterBackends, APictureThatCannotBeSavedLeavesNoFileBehind) {
+  FakeSpooler spooler;  // with no default printer
+  SmallDisk disk(spooler.Path("home/Pictures"));
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  disk.Fill();
+  auto printer = printing::MakePrinterBackend("");
+  ASSERT_EQ(printer->Status(), kPrinterReady);
+  Send(*printer, testing::PictureStream());
+  const PrinterJobNote note = printer->EndJob(true);
+  EXPECT_EQ(note.line1, "Your picture could not");
+  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")), std::vector<std::string>{"filler"});
 }
 
 TEST(PrinterBackends, AFileIsNeverWrittenThroughALink) {

@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -252,13 +255,71 @@ TEST(WaveHeader, TagsAreCheckedInUpperCaseAndNothingElse) {
     EXPECT_EQ(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), h), c.ok)
         << c.tags;
   }
-  // A format chunk of 18 bytes moves the data tag: refused.
+  // A format chunk of 18 bytes whose size says 16 moves the data tag: refused.
   std::string f = WaveFile(1, 11025, {1, 2, 3});
   f.insert(36, "\0\0", 2);
   WaveHeader h;
   EXPECT_FALSE(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), h));
   // A file shorter than the header.
   EXPECT_FALSE(ParseWaveHeader(reinterpret_cast<const uint8_t*>(f.data()), 30, h));
+}
+
+// A WAV as common tools write it: the canonical header with chunks put in before the data.
+// `before_fmt` goes between the WAVE tag and the format chunk, `after_fmt` after it; the format
+// chunk is `fmt_extra` bytes longer than 16.
+std::string ChunkedWaveFile(const std::vector<uint8_t>& samples, const std::string& before_fmt,
+                            const std::string& after_fmt, int fmt_extra = 0) {
+  const std::string plain = WaveFile(1, 11025, samples);
+  std::string fmt = plain.substr(12, 24) + std::string(static_cast<size_t>(fmt_extra), '\0');
+  fmt[4] = static_cast<char>(16 + fmt_extra);
+  return plain.substr(0, 12) + before_fmt + fmt + after_fmt + plain.substr(36);
+}
+
+std::string Chunk(const std::string& tag, const std::string& body) {
+  std::string c = tag;
+  for (int i = 0; i < 4; ++i) c += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return c + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+TEST(WaveHeader, ChunksBeforeTheDataArePassedOver) {
+  const std::vector<uint8_t> samples = {10, 20, 30, 40, 50};
+  const std::string list = Chunk("LIST", std::string("INFOISFT\x0e\0\0\0Lavf58.76.100\0\0", 26));
+  const std::string fact = Chunk("fact", std::string("\x05\0\0\0", 4));
+  const std::string odd = Chunk("junk", "abc");  // three bytes and a pad byte
+  struct Case {
+    const char* name;
+    std::string file;
+    uint32_t data_offset;  // 0: refused
+  };
+  const Case cases[] = {
+      {"LIST before the data", ChunkedWaveFile(samples, "", list), 44 + 34},
+      {"fact after an 18-byte format chunk", ChunkedWaveFile(samples, "", fact, 2), 44 + 2 + 12},
+      {"a chunk of odd length and its pad byte", ChunkedWaveFile(samples, odd, list), 44 + 12 + 34},
+      {"LIST before the format chunk", ChunkedWaveFile(samples, list, ""), 44 + 34},
+      {"data before the format chunk",
+       WaveFile(1, 11025, {}).substr(0, 12) + Chunk("data", "abcd") +
+           WaveFile(1, 11025, {}).substr(12, 24),
+       0},
+      {"a format chunk of 14 bytes",
+       ChunkedWaveFile(samples, "", list).replace(16, 1, "\x0e").replace(36, 2, ""), 0},
+      {"a chunk length that runs past the file",
+       ChunkedWaveFile(samples, "", list).replace(40, 4, "\xff\xff\xff\xff"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveHeader h;
+    const bool ok =
+        ParseWaveHeader(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), h);
+    ASSERT_EQ(ok, c.data_offset != 0);
+    if (!ok) continue;
+    EXPECT_EQ(h.data_offset, c.data_offset);
+    EXPECT_EQ(h.data_size, samples.size());
+    EXPECT_EQ(h.rate_hz, 11025u);
+    EXPECT_EQ(h.channels, 1);
+    EXPECT_EQ(c.file.substr(h.data_offset), std::string(samples.begin(), samples.end()));
+    EXPECT_EQ(PlayableWaveBytes(h, c.file.size()), samples.size());
+    EXPECT_EQ(PlayableWaveBytes(h, c.file.size() - 2), samples.size() - 2);
+  }
 }
 
 TEST(WaveHeader, PlayableBytesStopAtTheFilesEnd) {
@@ -396,6 +457,49 @@ TEST_F(CardFixture, AWaveLongerThanItsFilePlaysWhatThereIs) {
                          WaveFile(1, 11025, std::vector<uint8_t>(4410, 200), 1000000));
   PlayWaveFile(m, "whizz1");
   EXPECT_EQ(host.NowMicros(), 100000 + 400000);
+}
+
+TEST_F(CardFixture, AWaveWithOtherChunksBeforeItsDataPlaysItsSamplesOnly) {
+  // A second of a square wave after a LIST chunk of loud bytes that must not be heard.
+  std::vector<uint8_t> samples(11025);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 5) % 2 ? 100 : 156;
+  testing::WriteTextFile("gameon.WAV",
+                         ChunkedWaveFile(samples, "", Chunk("LIST", std::string(4000, '\xff'))));
+  PlayWaveFile(m, "gameon");
+  EXPECT_EQ(host.NowMicros(), 100000 + 1000000);
+  EXPECT_TRUE(host.text_lines().empty());
+  const auto heard = Heard();
+  const auto runs = SoundingRuns(heard, 4);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), 1.0 * testing::kRate, 4);
+  int loudest = 0;
+  for (int v : heard) loudest = std::max(loudest, std::abs(v));
+  EXPECT_LE(loudest, 28 * 64 + 64);
+}
+
+TEST_F(CardFixture, AnEffectFarLongerThanAnyTheGameHasIsLeftOut) {
+  // A 2 GB file with a good header (sparse, so it takes no room), 31 s at 11025 Hz, and 4 MiB
+  // and a byte at the fastest rate; 29 s plays.
+  std::string header = WaveFile(1, 11025, {}, 0x7fff0000u);
+  testing::WriteTextFile("fanfare.WAV", header);
+  ASSERT_EQ(::truncate("fanfare.WAV", off_t{2} << 30), 0);
+  testing::WriteTextFile("uhoh.WAV", WaveFile(1, 11025, std::vector<uint8_t>(31 * 11025, 150)));
+  testing::WriteTextFile("crime.WAV",
+                         WaveFile(1, 1u << 30, std::vector<uint8_t>((4u << 20) + 1, 150)));
+  testing::WriteTextFile("yay.WAV", WaveFile(1, 11025, std::vector<uint8_t>(29 * 11025, 150)));
+  int64_t start = host.NowMicros();
+  for (const char* name : {"fanfare", "uhoh", "crime"}) {
+    SCOPED_TRACE(name);
+    const auto real_start = std::chrono::steady_clock::now();
+    PlayWaveFile(m, name);
+    EXPECT_LT(std::chrono::steady_clock::now() - real_start, std::chrono::seconds(1));
+    EXPECT_EQ(host.NowMicros() - start, 100000);  // only the card's reset
+    EXPECT_TRUE(host.text_lines().empty());
+    start = host.NowMicros();
+  }
+  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
+  PlayWaveFile(m, "yay");
+  EXPECT_EQ(host.NowMicros() - start, 100000 + 29000000);
 }
 
 TEST_F(CardFixture, AWaveSlowerThanTheCardPlaysAtItsSlowestRate) {

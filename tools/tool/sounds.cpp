@@ -1,6 +1,7 @@
 // The sound commands: wave-synth makes a WAV from a readable recipe, bank-build packs WAVs into a
 // sound bank of the kind the game reads from dots.pow.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -434,7 +435,7 @@ bool ReadRecipe(const std::string& text, Recipe& recipe, std::string& error) {
   for (int number = 1; std::getline(lines, line); ++number) {
     // A # at the start or after a space begins a comment; right after a letter it is a sharp.
     for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
         line.resize(i);
         break;
       }

@@ -5,6 +5,7 @@
 // times everything on a grid of 120 ticks a quarter note with the clock at two ticks a second
 // for each quarter note a minute, so every length of the score is a whole number of ticks.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,11 +94,17 @@ struct ScoreError {
   std::string message;
 };
 
+// Every kind of white space (space, tab, CR, form feed, vertical tab) separates words alike.
+bool IsBlank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  const size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -145,7 +152,7 @@ class NoteReader {
 
   bool Read(ScoreError& error) {
     while (true) {
-      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
       if (pos_ >= text_.size()) return true;
       const size_t token_start = pos_;
       const char c = text_[pos_];
@@ -170,7 +177,7 @@ class NoteReader {
         ok = Fail(std::string("\"") + c + "\" is not a note, a rest, a chord or a bar line");
       }
       if (!ok) {
-        const size_t end = text_.find_first_of(" \t", token_start);
+        const size_t end = text_.find_first_of(" \t\r\f\v", token_start);
         error = {line_,
                  message_ + " (at \"" + text_.substr(token_start, end - token_start) + "\")"};
         return false;
@@ -238,7 +245,7 @@ class NoteReader {
         note.length += more;
       }
     }
-    if (pos_ < text_.size() && text_[pos_] != ' ' && text_[pos_] != '\t' && text_[pos_] != '|')
+    if (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '|')
       return Fail("unexpected \"" + std::string(1, text_[pos_]) + "\" after the note");
     voice_.last_length = note.length;
     return true;
@@ -247,7 +254,7 @@ class NoteReader {
   bool Chord() {
     Note chord;
     while (true) {
-      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
       if (pos_ >= text_.size()) return Fail("the chord has no closing >");
       if (text_[pos_] == '>') break;
       if (text_[pos_] == '/') return Fail("the chord has no closing > before its length");
@@ -302,8 +309,7 @@ bool ReadLength(const std::string& text, int64_t& ticks) {
 // sharp.
 std::string WithoutComment(const std::string& raw) {
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t'))
-      return raw.substr(0, i);
+    if (raw[i] == '#' && (i == 0 || IsBlank(raw[i - 1]))) return raw.substr(0, i);
   }
   return raw;
 }

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -96,42 +97,70 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes the bytes as the whole of a regular file, never through a symbolic link and never into
-// anything that is not a plain file. With `fresh` the file must not exist yet. Returns 0 or the
-// error number.
-int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, bool fresh) {
-  const int flags =
-      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (fresh ? O_EXCL : 0);
-  const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return errno;
+// Writes all the bytes to an open file and closes it. Returns 0 or the error number.
+int WriteAndClose(int fd, const std::vector<uint8_t>& bytes) {
   int error = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = EINVAL;
-  } else if (::ftruncate(fd, 0) != 0) {
-    error = errno;
-  }
   size_t done = 0;
   while (error == 0 && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
+    } else if (n == 0) {
+      error = ENOSPC;
+    } else if (errno != EINTR) {
       error = errno;
     }
   }
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
 
-// Whether a job could be written to the file: it is a plain file, or it is missing in a folder
-// we may write to.
+// Writes the bytes as the whole of a regular file, never through a symbolic link and never into
+// anything that is not a plain file. With `fresh` the file must not exist yet, and is removed
+// again when the job fails. Otherwise the job is first written under a name of its own beside
+// the file and takes the file's name only once all of it is there, so a job that fails (a full
+// disk) leaves the earlier file as it was and no part of itself behind. Returns 0 or the error
+// number.
+int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, bool fresh) {
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  if (fresh) {
+    const int fd = ::open(path.c_str(), kCreate, 0644);
+    if (fd < 0) return errno;
+    const int error = WriteAndClose(fd, bytes);
+    if (error != 0) ::unlink(path.c_str());
+    return error;
+  }
+  struct stat old {};
+  const bool replacing = ::lstat(path.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return S_ISLNK(old.st_mode) ? ELOOP : EINVAL;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string part;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    part =
+        folder + "." + name + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(part.c_str(), kCreate, 0644);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  // A replaced file keeps its permissions.
+  if (replacing) ::fchmod(fd, old.st_mode & 07777);
+  int error = WriteAndClose(fd, bytes);
+  if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(part.c_str());
+  return error;
+}
+
+// Whether a job could be written to the file: it is a plain file or missing, in a folder we may
+// write to (a job is written beside the file and then takes its place).
 bool FileWritable(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  if (::lstat(path.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
+    return false;
   }
   const size_t slash = path.rfind('/');
   const std::string folder =
@@ -143,12 +172,7 @@ bool FileWritable(const std::string& path) {
 std::string DefaultQueue(const ProgramWait& wait) {
   std::string output;
   if (RunProgram({"lpstat", "-d"}, true, output, wait) != 0) return "";
-  const std::string mark = "system default destination: ";
-  for (const std::string& line : Lines(output)) {
-    const size_t at = line.find(mark);
-    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
-  }
-  return "";
+  return DefaultQueueFromAnswer(output);
 }
 
 // Ready when the spooler knows the queue, it is enabled and it takes jobs; off-line otherwise,
@@ -162,15 +186,7 @@ int QueueStatus(const std::string& queue, const ProgramWait& wait, bool& answere
   const int result = RunProgram({"lpstat", "-p", name, "-a", name}, true, output, wait);
   if (result == kProgramNoAnswer) answered = false;
   if (result != 0) return kOffLine;
-  bool known = false;
-  for (const std::string& line : Lines(output)) {
-    if (StartsWith(line, "printer " + name + " ")) {
-      known = true;
-      if (line.find(" disabled") != std::string::npos) return kOffLine;
-    }
-    if (StartsWith(line, name + " not accepting")) return kOffLine;
-  }
-  return known ? kPrinterReady : kOffLine;
+  return QueueStatusFromAnswer(name, output);
 }
 
 // Hands the document to the spooler; true when it took it in time.
@@ -181,8 +197,7 @@ bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8
   std::string path = folder + "/zigzaggo-print-XXXXXX";
   const int fd = ::mkstemp(path.data());
   if (fd < 0) return false;
-  ::close(fd);
-  bool taken = WriteFileSafely(path, document, false) == 0;
+  bool taken = WriteAndClose(fd, document) == 0;
   if (taken) {
     std::string output;
     taken = RunProgram(LpArguments(queue, raw, path), true, output, wait) == 0;
@@ -434,6 +449,27 @@ std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destinatio
   return std::make_unique<FileBackend>(d.target, d.kind, wait);
 }
 
+std::string DefaultQueueFromAnswer(const std::string& output) {
+  const std::string mark = "system default destination: ";
+  for (const std::string& line : Lines(output)) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
+  }
+  return "";
+}
+
+int QueueStatusFromAnswer(const std::string& name, const std::string& output) {
+  bool known = false;
+  for (const std::string& line : Lines(output)) {
+    if (StartsWith(line, "printer " + name + " ")) {
+      known = true;
+      if (line.find(" disabled") != std::string::npos) return kOffLine;
+    }
+    if (StartsWith(line, name + " not accepting")) return kOffLine;
+  }
+  return known ? kPrinterReady : kOffLine;
+}
+
 std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file) {
   std::vector<std::string> args = {"lp"};
   if (!queue.empty()) {
@@ -490,6 +526,9 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
   // The program gets its time in short slices, between which the caller's window draws.
   constexpr int kSliceMillis = 10;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait.limit_ms);
+  const auto out_of_time = [&] {
+    return wait.limit_ms > 0 && std::chrono::steady_clock::now() >= deadline;
+  };
   bool answered = true;
   char buffer[4096];
   for (;;) {
@@ -505,8 +544,7 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
       continue;
     }
     if (ready < 0 && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= deadline ||
-        (wait.still_wanted && !wait.still_wanted())) {
+    if (out_of_time() || (wait.still_wanted && !wait.still_wanted())) {
       answered = false;
       ::kill(pid, SIGKILL);
       break;
@@ -520,8 +558,7 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return -1;
     if (done == 0) {
-      if (std::chrono::steady_clock::now() >= deadline ||
-          (wait.still_wanted && !wait.still_wanted())) {
+      if (out_of_time() || (wait.still_wanted && !wait.still_wanted())) {
         answered = false;
         ::kill(pid, SIGKILL);
       } else {

@@ -28,14 +28,18 @@ class PrinterBackend {
   virtual PrinterJobNote Problem() { return {}; }
 };
 
-// How long the spooler's programs may take, and what runs while they do. A program that has
-// not answered within the limit is stopped and counts as no answer; so does one that
-// `still_wanted` gives up on (called every few milliseconds: the window draws and reads its
-// keys meanwhile, and Esc gives up).
+// How long a program may take, and what runs while it does. A program that has not answered
+// within the limit is stopped and counts as no answer; so does one that `still_wanted` gives up
+// on (called every few milliseconds: the window draws and reads its keys meanwhile, Esc gives
+// up, and so does a game that is ending). A limit of 0 waits as long as the program runs.
 struct ProgramWait {
-  int limit_ms = 3000;
+  int limit_ms = 0;
   std::function<bool()> still_wanted;
 };
+
+// What the game's print calls give the spooler's programs: a spooler that has not answered by
+// then counts as no printer.
+constexpr int kSpoolerLimitMs = 3000;
 
 // RunProgram's result for a program that did not answer in time.
 constexpr int kProgramNoAnswer = -2;
@@ -61,6 +65,11 @@ std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destinatio
                                                    const ProgramWait& wait = {});
 
 // --- Pieces the back ends are made of ---
+
+// What the spooler's status command answered: the default queue (from "lpstat -d"; "" for
+// none), and the status byte of the queue `name` (from "lpstat -p NAME -a NAME").
+std::string DefaultQueueFromAnswer(const std::string& output);
+int QueueStatusFromAnswer(const std::string& name, const std::string& output);
 
 // The words of the print command for one document file; the queue stays one word, whatever is
 // in it, since it never passes through a shell. An empty queue means the default printer.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 
 #include <algorithm>
@@ -64,6 +65,23 @@ bool IsStandInDriver(const char* driver) {
          std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "disk") == 0;
 }
 
+// A request from outside to end the game (TERM, INT or HUP, as when the terminal closes): the
+// handler only notes it, and the game ends at its next wait as when its window is closed, so
+// every temporary file is deleted on the way out. A signal reaches the whole process, so the
+// note is the process's too.
+volatile std::sig_atomic_t stop_signalled = 0;
+
+void NoteStopSignal(int) {
+  stop_signalled = 1;
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = &NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
 // Extended keys as the BIOS gives them: NUL, then the scan code.
 std::string Extended(int scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);
@@ -74,6 +92,9 @@ std::string Extended(int scan_code) {
 SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
     : options_(options), player_dir_(player_dir), start_(std::chrono::steady_clock::now()) {
   SDL_SetMainReady();
+  // The game's own handlers take TERM, INT and HUP alike, SDL's would leave HUP out.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
   printer_destination_ = options_.printer;
@@ -189,8 +210,12 @@ int64_t SdlHost::NowMicros() {
   return MicrosSince(start_);
 }
 
+bool SdlHost::Closing() const {
+  return closed_ || stop_signalled != 0;
+}
+
 void SdlHost::ThrowIfClosed() {
-  if (closed_) throw ProgramEnd{};
+  if (Closing()) throw ProgramEnd{};
 }
 
 void SdlHost::Pump() {
@@ -662,7 +687,8 @@ void SdlHost::RestAudioIfSilent() {
 
 bool SdlHost::SpoolerStillWanted() {
   Pump();
-  if (closed_) return false;
+  // A closed window or a request to end from outside stops the spooler's program at once.
+  if (Closing()) return false;
   // Esc gives up on a spooler that keeps the player waiting; the game never sees that key.
   const auto esc = std::find(keys_.begin(), keys_.end(), std::string("\x1b"));
   if (esc == keys_.end()) return true;
@@ -673,6 +699,7 @@ bool SdlHost::SpoolerStillWanted() {
 printing::PrinterBackend& SdlHost::Printer() {
   if (!printer_) {
     printing::ProgramWait wait;
+    wait.limit_ms = printing::kSpoolerLimitMs;
     wait.still_wanted = [this] { return SpoolerStillWanted(); };
     printer_ = printing::MakePrinterBackend(printer_destination_, wait);
   }

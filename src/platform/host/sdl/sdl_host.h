@@ -84,6 +84,8 @@ class SdlHost : public Host {
   // Milliseconds until a changed frame is due (or `cap` when nothing is waiting).
   int MillisUntilPresent(int cap);
   void ToggleFullscreen();
+  // The window was closed or the game was asked from outside to end.
+  bool Closing() const;
   void ThrowIfClosed();
   bool AudioUsable();
   // A window position to the surface pixel under it.
