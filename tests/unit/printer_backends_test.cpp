@@ -220,20 +220,21 @@ TEST(PrinterBackends, AHangingPrintCommandEndsWithTheGame) {
   testing::WriteTextFile(spooler.Path("bin/lp"), "#!/bin/sh\nexec sleep 30\n");
   std::filesystem::permissions(spooler.Path("bin/lp"), std::filesystem::perms::owner_all);
   const auto start = std::chrono::steady_clock::now();
-  const auto ending = [&] {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  printing::ProgramWait wait;
+  wait.still_wanted = [&] {
+    return std::chrono::steady_clock::now() - start <= std::chrono::milliseconds(300);
   };
   for (const char* destination : {"cups-raw:q", "cups:q"}) {
     SCOPED_TRACE(destination);
-    auto printer = printing::MakePrinterBackend(destination, ending);
+    auto printer = printing::MakePrinterBackend(destination, wait);
     Send(*printer, testing::PictureStream());
     const PrinterJobNote note = printer->EndJob(true);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("a hanging print command ended %.2f s after the start\n", seconds);
     EXPECT_LT(seconds, 2.0);
-    EXPECT_EQ(note.line1, "Your picture could not");
-    EXPECT_EQ(note.line2, "go to the printer!");
+    EXPECT_EQ(note.line1, "I could not send it");
+    EXPECT_EQ(note.line2, "to the printer!");
     EXPECT_TRUE(testing::EntriesOf(spooler.Path("tmp")).empty());
   }
 }
@@ -495,7 +496,7 @@ TEST(PrinterBackends, AJobThatDoesNotFitLeavesTheEarlierPrintoutAsItWas) {
     ASSERT_EQ(printer->Status(), kPrinterReady);
     Send(*printer, stream);
     const PrinterJobNote note = printer->EndJob(true);
-    EXPECT_EQ(note.line1, "Your picture could not");
+    EXPECT_EQ(note.line1, "I could not save");
     EXPECT_EQ(testing::ReadTextFile(path), "the printout of an earlier day");
     EXPECT_EQ(testing::EntriesOf(dir.path() + "/disk"), (std::vector<std::string>{"filler", name}));
     // With room again the next job replaces it whole.
@@ -521,8 +522,8 @@ TEST(PrinterBackends, APictureThatCannotBeSavedLeavesNoFileBehind) {
   ASSERT_EQ(printer->Status(), kPrinterReady);
   Send(*printer, testing::PictureStream());
   const PrinterJobNote note = printer->EndJob(true);
-  EXPECT_EQ(note.line1, "Your picture could not");
-  EXPECT_EQ(note.line2, "be saved!");
+  EXPECT_EQ(note.line1, "I could not save");
+  EXPECT_EQ(note.line2, "your picture!");
   EXPECT_EQ(testing::EntriesOf(spooler.Path("home/Pictures")), std::vector<std::string>{"filler"});
 }
 
