@@ -1,6 +1,9 @@
 #include "play/wipes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "app/game.h"
 #include "platform/mouse.h"
@@ -25,6 +28,56 @@ struct SweepPoint {
 
 constexpr int kCentreX = 370;
 constexpr int kCentreY = 240;
+
+// The patterns without line delays (the radial sweeps and the dashed rows) were paced by the
+// drawing alone on the computers the game was made for, and the child watched them sweep. They
+// keep that pace: each line costs the time such a computer took to draw its pixels, at this
+// reference rate, which lets the one-pass radial sweep (520,199 pixels) take about a second.
+constexpr double kReferencePixelsPerSecond = 500000.0;
+// One retrace: a 60 Hz frame of 480 lines and the wait for the vertical retrace.
+constexpr double kRetraceMicros = 481.0 * kLineWaitMicros;
+
+// The pixels a line from (x1, y1) to (x2, y2) passes over, painted or not.
+int64_t LinePixels(int x1, int y1, int x2, int y2) {
+  return std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+}
+
+// Keeps a pattern's drawing to the reference rate: the time its pixels would have taken is let
+// pass at every retrace, so the screen shows the pattern growing frame by frame, and at its end.
+class DrawingPace {
+ public:
+  explicit DrawingPace(Machine& m) : m_(m), start_us_(m.host.NowMicros()) {}
+
+  void Drew(int64_t pixels) {
+    pixels_ += pixels;
+    const int64_t due = DueMicros();
+    if (due >= next_retrace_us_) {
+      m_.host.WaitUntil(due);
+      while (next_retrace_us_ <= due) next_retrace_us_ += kRetraceStepMicros;
+    }
+  }
+  // The pattern's last lines are shown once their time has passed too.
+  void Finish() { m_.host.WaitUntil(DueMicros()); }
+
+ private:
+  static constexpr int64_t kRetraceStepMicros = static_cast<int64_t>(kRetraceMicros + 0.5);
+
+  int64_t DueMicros() const {
+    return start_us_ +
+           static_cast<int64_t>(static_cast<double>(pixels_) * 1e6 / kReferencePixelsPerSecond);
+  }
+
+  Machine& m_;
+  int64_t start_us_;
+  int64_t pixels_ = 0;
+  int64_t next_retrace_us_ = start_us_ + kRetraceStepMicros;
+};
+
+// A line from the area's middle, drawn at the reference pace.
+void PacedSweepLine(Machine& m, DrawingPace& pace, int px, int py, int c) {
+  DrawLine(m, kCentreX, kCentreY, px, py, c);
+  pace.Drew(LinePixels(kCentreX, kCentreY, px, py));
+}
 
 // Rows top to bottom (k 1) or bottom to top (k 2), one line wait between rows.
 void RowsInTurn(Machine& m, int c, bool upwards) {
@@ -123,30 +176,40 @@ bool NextSweepPoint(SweepPoint& p, int stride, int right, int bottom, int left, 
 
 // Lines from the middle of the area to every point of its edge, clockwise from the top left.
 void RadialSweep(Machine& m, int c) {
+  DrawingPace pace(m);
   SweepPoint p{kAreaLeft, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, kAreaLeft, 0));
+  pace.Finish();
 }
 
 // The same sweep, first quickly with every other point (its turn at the bottom lies one row
 // below the screen), then with every point.
 void TwoPassRadialSweep(Machine& m, int c) {
+  DrawingPace pace(m);
   SweepPoint p{101, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 2, kAreaRight, 480, 101, 0));
   p = SweepPoint{101, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, 101, 1));
+  pace.Finish();
 }
 
 // Five passes of dashed rows, each starting a pixel further right, so that together they cover
 // every pixel although each dashes only half of the row.
 void DashedRows(Machine& m, int c) {
-  for (int j = 1; j <= 5; ++j)
-    for (int y = 0; y <= kAreaBottom; ++y) DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
+  DrawingPace pace(m);
+  for (int j = 1; j <= 5; ++j) {
+    for (int y = 0; y <= kAreaBottom; ++y) {
+      DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
+      pace.Drew(LinePixels(99 + j, y, kAreaRight, y));
+    }
+  }
+  pace.Finish();
 }
 
 // Rows close in from the top and the bottom, then columns from the left and the right.
