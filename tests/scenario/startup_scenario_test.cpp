@@ -139,6 +139,43 @@ TEST(StartUp, TheLabelsButtonTogglesNumbersAndLetters) {
   EXPECT_EQ(run.CountLogged("tone ", kAfterTitle), 12u);
 }
 
+// Each tool button held down shows its icon one pixel right and down, and a release away from
+// every button puts it back at rest; the labels button does so with letters too.
+TEST(StartUp, PressedButtonsMoveTheirIconsAndReleasesPutThemBack) {
+  const SpriteBank sprites = Sprites();
+  struct Case {
+    int press_x, press_y;
+    const StoredImage* icon;
+    int rest_x, rest_y;
+  };
+  const Case cases[] = {
+      {48, 67, &sprites.iconNewPicture, 38, 52}, {48, 122, &sprites.iconHint, 38, 107},
+      {48, 177, &sprites.iconPrint, 35, 164},    {48, 230, &sprites.iconNumbers, 35, 215},
+      {48, 417, &sprites.iconQuit, 32, 400},     {48, 230, &sprites.iconLetters, 33, 215}};
+  GameRun run;
+  run.host.conditions.card = false;
+  int64_t t = kAfterTitle + 300;
+  std::vector<std::pair<size_t, size_t>> shots;  // held, released
+  for (const Case& c : cases) {
+    if (c.icon == &sprites.iconLetters) {
+      run.Click(t, 48, 230);  // letters
+      t += 300;
+    }
+    run.host.SchedulePress(t * 1000, c.press_x, c.press_y);
+    const size_t held = run.ShotAt(t + 50);
+    run.host.ScheduleRelease((t + 100) * 1000, 10, 300);  // the panel, away from the buttons
+    shots.push_back({held, run.ShotAt(t + 150)});
+    t += 300;
+  }
+  run.Run(t);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(ShowsImage(run.shot(shots[i].first), *c.icon, c.rest_x + 1, c.rest_y + 1));
+    EXPECT_TRUE(ShowsImage(run.shot(shots[i].second), *c.icon, c.rest_x, c.rest_y));
+  }
+}
+
 TEST(StartUp, SeveralPressesBetweenTwoPassesCountAsOneAtTheLastPosition) {
   GameRun run;
   run.host.conditions.card = false;
