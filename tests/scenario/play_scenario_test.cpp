@@ -432,6 +432,41 @@ TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
             (std::vector<std::string>{"bank 1", "bank 2"}));
 }
 
+TEST(Wipes, EachOfFourteenPictureStartsShowsItsWipeFrameByFrame) {
+  // Fourteen starts run each pattern once. Looked at every 20 ms on a sparse grid of the area,
+  // every wipe changes the screen many times before the dots are drawn: even the patterns
+  // without line delays take the time their drawing took, and show it.
+  GameRun run;
+  testing::WritePlayPicture(run, "BALL", GridDots(3));
+  constexpr int64_t kStepMs = 20;
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 14; ++i) {
+    const int64_t at = 300 + i * kReady;
+    ChooseFirstPicture(run, at);
+    starts.push_back(at + 650);  // the release on "Ok"
+  }
+  const int64_t end = starts.back() + kReady;
+  std::vector<int> changes(starts.size(), 0);
+  std::vector<uint8_t> previous;
+  for (int64_t t = starts.front(); t < end; t += kStepMs) {
+    run.host.ScheduleAction(t * 1000, [&, t] {
+      std::vector<uint8_t> grid;
+      const auto& px = run.host.machine()->screen.pixels;
+      for (int y = 0; y < kScreenHeight; y += 8)
+        for (int x = 100; x < kScreenWidth; x += 8)
+          grid.push_back(px[static_cast<size_t>(y * kScreenWidth + x)]);
+      const size_t start = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), t) -
+                                               starts.begin() - 1);
+      if (!previous.empty() && grid != previous) ++changes[start];
+      previous = grid;
+    });
+  }
+  run.Run(end);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_GE(changes[i], 15) << "picture start " << i + 1;
+  }
+}
+
 TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {
   GameRun run;
   const std::vector<Dot> dots = GridDots(2);
