@@ -99,7 +99,7 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
                         "fullscreen\n"
                         "window-scale = 2\r\n"
                         "  sound speaker   # no card here\n"
-                        "no-music\n"
+                        "\tno-music\t\n"
                         "printer=/dev/usb/lp0\n",
                         "zigzaggo.conf", o, error))
       << error;
