@@ -340,8 +340,13 @@ TEST_F(WipeFixture, TheSweepsAndDashedRowsGrowFrameByFrameAtTheDrawingPace) {
     int looks = 0;
     for (int f = 0; f < static_cast<int>(frames); ++f) {
       const double t = (f + 0.5) * kRetraceMicros;
-      host.ScheduleAction(start + static_cast<int64_t>(t), [&, t] {
+      host.ScheduleAction(start + static_cast<int64_t>(t), [&, t, f] {
         ++looks;
+        // The sweeps' lines start at (370, 240); the first ones rise to the top edge.
+        if (f == 0 && k != 12 && (ReadPixel(m, 370, 240) != c || ReadPixel(m, 370, 241) == c)) {
+          faults.push_back("pattern " + std::to_string(k) +
+                           ": the lines do not start at (370, 240)");
+        }
         // Drawn by now: the lines whose time has passed. Not yet: those beyond the next retrace.
         const double drawn = t * kPixelsPerSecond / 1e6;
         const double ahead = (t + 2 * kRetraceMicros) * kPixelsPerSecond / 1e6;
