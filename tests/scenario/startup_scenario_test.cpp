@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -173,6 +174,39 @@ TEST(StartUp, PressedButtonsMoveTheirIconsAndReleasesPutThemBack) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(ShowsImage(run.shot(shots[i].first), *c.icon, c.rest_x + 1, c.rest_y + 1));
     EXPECT_TRUE(ShowsImage(run.shot(shots[i].second), *c.icon, c.rest_x, c.rest_y));
+  }
+}
+
+TEST(StartUp, ThePictureListHoldsTheFirstHundredNames) {
+  // 101 pictures of one dot each, every dot at its own place. Scrolled to its end, the list's
+  // last line is the hundredth name the directory gives; choosing it shows that picture's dot.
+  GameRun run;
+  const auto place = [](int k) {
+    return std::pair<int, int>{110 + 5 * (k % 100), 100 + 100 * (k / 100)};
+  };
+  for (int k = 0; k <= 100; ++k) {
+    const auto [x, y] = place(k);
+    const std::string name = "P" + std::to_string(1000 + k).substr(1) + ".DOT";
+    testing::WritePictureFile(run.dir().string(), name,
+                              std::to_string(x) + "," + std::to_string(y) + ",0,0\r\n");
+  }
+  std::vector<int> order;  // picture numbers in the order the directory gives them
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 8 && name[0] == 'P') order.push_back(std::stoi(name.substr(1, 3)));
+  }
+  ASSERT_EQ(order.size(), 101u);
+  const int64_t open = kAfterTitle + 300;
+  run.Click(open, 48, 67);                                // the new-picture button
+  run.host.SchedulePress((open + 300) * 1000, 384, 196);  // hold the down arrow
+  run.host.ScheduleRelease((open + 9300) * 1000, 384, 196);
+  run.Click(open + 9600, 260, 279);  // line 10
+  run.Click(open + 9900, 384, 231);  // "Ok"
+  const size_t shot = run.ShotAt(open + 30000);
+  run.Run(open + 30100);
+  for (int i = 0; i < 101; ++i) {
+    const auto [x, y] = place(order[static_cast<size_t>(i)]);
+    EXPECT_EQ(At(run.shot(shot), x, y), i == 99 ? 12 : 15) << "name " << i + 1;
   }
 }
 
