@@ -42,41 +42,44 @@ int64_t LinePixels(int x1, int y1, int x2, int y2) {
   return std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
 }
 
-// Keeps a pattern's drawing to the reference rate: the time its pixels would have taken is let
-// pass at every retrace, so the screen shows the pattern growing frame by frame, and at its end.
-class DrawingPace {
- public:
-  explicit DrawingPace(Machine& m) : m_(m), start_us_(m.host.NowMicros()) {}
+constexpr int64_t kRetraceStepMicros = static_cast<int64_t>(kRetraceMicros + 0.5);
 
-  void Drew(int64_t pixels) {
-    pixels_ += pixels;
-    const int64_t due = DueMicros();
-    if (due >= next_retrace_us_) {
-      m_.host.WaitUntil(due);
-      while (next_retrace_us_ <= due) next_retrace_us_ += kRetraceStepMicros;
-    }
-  }
-  // The pattern's last lines are shown once their time has passed too.
-  void Finish() { m_.host.WaitUntil(DueMicros()); }
-
- private:
-  static constexpr int64_t kRetraceStepMicros = static_cast<int64_t>(kRetraceMicros + 0.5);
-
-  int64_t DueMicros() const {
-    return start_us_ +
-           static_cast<int64_t>(static_cast<double>(pixels_) * 1e6 / kReferencePixelsPerSecond);
-  }
-
-  Machine& m_;
-  int64_t start_us_;
-  int64_t pixels_ = 0;
-  int64_t next_retrace_us_ = start_us_ + kRetraceStepMicros;
+// How far a pattern's drawing has come against the reference rate.
+struct DrawingPace {
+  int64_t start_us = 0;
+  int64_t pixels = 0;
+  int64_t next_retrace_us = 0;
 };
+
+DrawingPace StartPace(Machine& m) {
+  const int64_t now = m.host.NowMicros();
+  return DrawingPace{now, 0, now + kRetraceStepMicros};
+}
+
+int64_t PaceDueMicros(const DrawingPace& pace) {
+  return pace.start_us +
+         static_cast<int64_t>(static_cast<double>(pace.pixels) * 1e6 / kReferencePixelsPerSecond);
+}
+
+// Counts the pixels just drawn; at every retrace the time they would have taken is let pass, so
+// the screen shows the pattern growing frame by frame.
+void PaceDrawing(Machine& m, DrawingPace& pace, int64_t pixels) {
+  pace.pixels += pixels;
+  const int64_t due = PaceDueMicros(pace);
+  if (due < pace.next_retrace_us) return;
+  m.host.WaitUntil(due);
+  while (pace.next_retrace_us <= due) pace.next_retrace_us += kRetraceStepMicros;
+}
+
+// The pattern's last lines are shown once their time has passed too.
+void FinishPace(Machine& m, const DrawingPace& pace) {
+  m.host.WaitUntil(PaceDueMicros(pace));
+}
 
 // A line from the area's middle, drawn at the reference pace.
 void PacedSweepLine(Machine& m, DrawingPace& pace, int px, int py, int c) {
   DrawLine(m, kCentreX, kCentreY, px, py, c);
-  pace.Drew(LinePixels(kCentreX, kCentreY, px, py));
+  PaceDrawing(m, pace, LinePixels(kCentreX, kCentreY, px, py));
 }
 
 // Rows top to bottom (k 1) or bottom to top (k 2), one line wait between rows.
@@ -176,18 +179,18 @@ bool NextSweepPoint(SweepPoint& p, int stride, int right, int bottom, int left, 
 
 // Lines from the middle of the area to every point of its edge, clockwise from the top left.
 void RadialSweep(Machine& m, int c) {
-  DrawingPace pace(m);
+  DrawingPace pace = StartPace(m);
   SweepPoint p{kAreaLeft, 0, 1};
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, kAreaLeft, 0));
-  pace.Finish();
+  FinishPace(m, pace);
 }
 
 // The same sweep, first quickly with every other point (its turn at the bottom lies one row
 // below the screen), then with every point.
 void TwoPassRadialSweep(Machine& m, int c) {
-  DrawingPace pace(m);
+  DrawingPace pace = StartPace(m);
   SweepPoint p{101, 0, 1};
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
@@ -196,20 +199,20 @@ void TwoPassRadialSweep(Machine& m, int c) {
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, 101, 1));
-  pace.Finish();
+  FinishPace(m, pace);
 }
 
 // Five passes of dashed rows, each starting a pixel further right, so that together they cover
 // every pixel although each dashes only half of the row.
 void DashedRows(Machine& m, int c) {
-  DrawingPace pace(m);
+  DrawingPace pace = StartPace(m);
   for (int j = 1; j <= 5; ++j) {
     for (int y = 0; y <= kAreaBottom; ++y) {
       DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
-      pace.Drew(LinePixels(99 + j, y, kAreaRight, y));
+      PaceDrawing(m, pace, LinePixels(99 + j, y, kAreaRight, y));
     }
   }
-  pace.Finish();
+  FinishPace(m, pace);
 }
 
 // Rows close in from the top and the bottom, then columns from the left and the right.
