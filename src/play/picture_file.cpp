@@ -27,8 +27,9 @@ bool IsSkippedBeforeNumber(uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
+// Tabs are skipped wherever they stand, inside a number too; they never end one.
 bool EndsNumber(uint8_t c) {
-  return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return c == ',' || c == ' ' || c == '\r' || c == '\n';
 }
 
 // A decimal number: an optional sign, digits and an optional fraction.
@@ -44,14 +45,16 @@ bool IsDecimal(const std::string& text) {
   return digits > 0 && i == text.size();
 }
 
-// Reads one number from `at`, as the game's text input reads it: blanks, tabs and line feeds
-// before it are skipped; a comma, a blank or a line end ends it, and the separator after it is
-// taken, so that the line end after a dot's fourth number is gone before the next end test.
-// False when the data ends first, or the field is empty or not a number.
+// Reads one number from `at`, as the game's text input reads it: blanks and line feeds before it
+// are skipped, and tabs wherever they are; a comma, a blank or a line end ends it, and the
+// separator after it is taken, so that the line end after a dot's fourth number is gone before the
+// next end test. False when the data ends first, or the field is empty or not a number.
 bool ReadNumber(const std::vector<uint8_t>& bytes, size_t end, size_t& at, int& value) {
   while (at < end && IsSkippedBeforeNumber(bytes[at])) ++at;
   std::string text;
-  while (at < end && !EndsNumber(bytes[at])) text += static_cast<char>(bytes[at++]);
+  for (; at < end && !EndsNumber(bytes[at]); ++at) {
+    if (bytes[at] != '\t') text += static_cast<char>(bytes[at]);
+  }
   if (text.empty() || !IsDecimal(text)) return false;
   while (at < end && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
   if (at < end && bytes[at] == ',') {
@@ -82,16 +85,16 @@ std::vector<Dot> ReadPictureDots(const std::vector<uint8_t>& bytes) {
   size_t end = 0;
   while (end < bytes.size() && bytes[end] != kEndOfFile) ++end;
   size_t at = 0;
-  // The end test comes before each dot, never between its four numbers. A dot cut short, a
-  // field that is not a number, or the end marker's x = -1 ends the table with the whole dots
-  // before it; the table holds 99 dots and further ones are ignored.
+  // The end test comes before each dot, never between its four numbers. A dot cut short or a
+  // field that is not a number ends the table with the whole dots before it; the table holds
+  // 99 dots and further ones are ignored. A dot with x = -1 is kept like any other: the play
+  // takes it for the end of the picture, and the dots after it are drawn but never due.
   while (at < end && static_cast<int>(dots.size()) < kMaxPictureDots) {
     Dot d;
     if (!ReadNumber(bytes, end, at, d.x) || !ReadNumber(bytes, end, at, d.y) ||
         !ReadNumber(bytes, end, at, d.labelX) || !ReadNumber(bytes, end, at, d.labelY)) {
       break;
     }
-    if (d.x == -1) break;
     dots.push_back(d);
   }
   return dots;
@@ -136,8 +139,8 @@ void StartPicture(Game& g, const std::string& pictureName) {
   if (dots.empty()) {
     // Without a dot there is no picture to play: the area stays as the start left it and
     // clicks in it miss until another picture is started.
+    // Auto-join stays as it was: it waits for the next picture in play.
     g.dotsInPlay = 0;
-    g.autoJoin = 0;
     g.colouringMode = 0;
     if (open_error != kFileOk) {
       ShowPictureAlert(g, MessageWith("alert", "Error %s while", NumberText(open_error)),

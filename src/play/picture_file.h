@@ -11,8 +11,7 @@
 
 namespace zz {
 
-// The dots of a picture file's bytes, in file order: at most 99, only whole dots, and none from
-// a dot with x = -1 on (that is the table's end marker).
+// The dots of a picture file's bytes, in file order: at most 99, and only whole dots.
 std::vector<Dot> ReadPictureDots(const std::vector<uint8_t>& bytes);
 
 // The name of a picture's image: the picture file's name without its last three characters,

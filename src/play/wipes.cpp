@@ -1,6 +1,9 @@
 #include "play/wipes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "app/game.h"
 #include "platform/mouse.h"
@@ -25,6 +28,59 @@ struct SweepPoint {
 
 constexpr int kCentreX = 370;
 constexpr int kCentreY = 240;
+
+// The patterns without line delays (the radial sweeps and the dashed rows) were paced by the
+// drawing alone on the computers the game was made for, and the child watched them sweep. They
+// keep that pace: each line costs the time such a computer took to draw its pixels, at this
+// reference rate, which lets the one-pass radial sweep (520,199 pixels) take about a second.
+constexpr double kReferencePixelsPerSecond = 500000.0;
+// One retrace: a 60 Hz frame of 480 lines and the wait for the vertical retrace.
+constexpr double kRetraceMicros = 481.0 * kLineWaitMicros;
+
+// The pixels a line from (x1, y1) to (x2, y2) passes over, painted or not.
+int64_t LinePixels(int x1, int y1, int x2, int y2) {
+  return std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+}
+
+constexpr int64_t kRetraceStepMicros = static_cast<int64_t>(kRetraceMicros + 0.5);
+
+// How far a pattern's drawing has come against the reference rate.
+struct DrawingPace {
+  int64_t start_us = 0;
+  int64_t pixels = 0;
+  int64_t next_retrace_us = 0;
+};
+
+DrawingPace StartPace(Machine& m) {
+  const int64_t now = m.host.NowMicros();
+  return DrawingPace{now, 0, now + kRetraceStepMicros};
+}
+
+int64_t PaceDueMicros(const DrawingPace& pace) {
+  return pace.start_us +
+         static_cast<int64_t>(static_cast<double>(pace.pixels) * 1e6 / kReferencePixelsPerSecond);
+}
+
+// Counts the pixels just drawn; at every retrace the time they would have taken is let pass, so
+// the screen shows the pattern growing frame by frame.
+void PaceDrawing(Machine& m, DrawingPace& pace, int64_t pixels) {
+  pace.pixels += pixels;
+  const int64_t due = PaceDueMicros(pace);
+  if (due < pace.next_retrace_us) return;
+  m.host.WaitUntil(due);
+  while (pace.next_retrace_us <= due) pace.next_retrace_us += kRetraceStepMicros;
+}
+
+// The pattern's last lines are shown once their time has passed too.
+void FinishPace(Machine& m, const DrawingPace& pace) {
+  m.host.WaitUntil(PaceDueMicros(pace));
+}
+
+// A line from the area's middle, drawn at the reference pace.
+void PacedSweepLine(Machine& m, DrawingPace& pace, int px, int py, int c) {
+  DrawLine(m, kCentreX, kCentreY, px, py, c);
+  PaceDrawing(m, pace, LinePixels(kCentreX, kCentreY, px, py));
+}
 
 // Rows top to bottom (k 1) or bottom to top (k 2), one line wait between rows.
 void RowsInTurn(Machine& m, int c, bool upwards) {
@@ -123,30 +179,40 @@ bool NextSweepPoint(SweepPoint& p, int stride, int right, int bottom, int left, 
 
 // Lines from the middle of the area to every point of its edge, clockwise from the top left.
 void RadialSweep(Machine& m, int c) {
+  DrawingPace pace = StartPace(m);
   SweepPoint p{kAreaLeft, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, kAreaLeft, 0));
+  FinishPace(m, pace);
 }
 
 // The same sweep, first quickly with every other point (its turn at the bottom lies one row
 // below the screen), then with every point.
 void TwoPassRadialSweep(Machine& m, int c) {
+  DrawingPace pace = StartPace(m);
   SweepPoint p{101, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 2, kAreaRight, 480, 101, 0));
   p = SweepPoint{101, 0, 1};
   do {
-    DrawLine(m, kCentreX, kCentreY, p.px, p.py, c);
+    PacedSweepLine(m, pace, p.px, p.py, c);
   } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, 101, 1));
+  FinishPace(m, pace);
 }
 
 // Five passes of dashed rows, each starting a pixel further right, so that together they cover
 // every pixel although each dashes only half of the row.
 void DashedRows(Machine& m, int c) {
-  for (int j = 1; j <= 5; ++j)
-    for (int y = 0; y <= kAreaBottom; ++y) DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
+  DrawingPace pace = StartPace(m);
+  for (int j = 1; j <= 5; ++j) {
+    for (int y = 0; y <= kAreaBottom; ++y) {
+      DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
+      PaceDrawing(m, pace, LinePixels(99 + j, y, kAreaRight, y));
+    }
+  }
+  FinishPace(m, pace);
 }
 
 // Rows close in from the top and the bottom, then columns from the left and the right.

@@ -329,6 +329,96 @@ TEST(AutoJoin, KeyAPressedBeforeAnyPictureJoinsTheNextPictureByItself) {
   EXPECT_TRUE(ShowsPalette(run.shot(done)));
 }
 
+// Auto-join ends with the picture it completed, and the key A does nothing while colouring:
+// the next picture waits for the player's clicks.
+struct AutoJoinEndCase {
+  const char* name;
+  bool key_while_colouring;  // A pressed in the colouring book, not during play
+};
+
+class AutoJoinEnds : public ::testing::TestWithParam<AutoJoinEndCase> {};
+
+TEST_P(AutoJoinEnds, TheNextPictureWaitsForClicks) {
+  GameRun run;
+  const std::vector<Dot> dots = GridDots(3);
+  testing::WritePlayPicture(run, "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  if (GetParam().key_while_colouring) {
+    for (size_t i = 0; i < dots.size(); ++i) {
+      run.Click(kReady + 200 * static_cast<int64_t>(i), dots[i].x, dots[i].y);
+    }
+    run.host.ScheduleKey((kReady + 4000) * 1000, "a");
+  } else {
+    run.host.ScheduleKey(kReady * 1000, "a");
+  }
+  const size_t colouring = run.ShotAt(kReady + 4500);
+  ChooseFirstPicture(run, kReady + 5000);
+  const size_t again = run.ShotAt(2 * kReady + 8000);
+  run.Run(2 * kReady + 8100);
+  EXPECT_TRUE(ShowsPalette(run.shot(colouring)));
+  EXPECT_FALSE(ShowsPalette(run.shot(again)));
+  EXPECT_EQ(At(run.shot(again), dots[0].x, dots[0].y), 12) << "dot 1 is still due";
+  EXPECT_EQ(At(run.shot(again), dots[1].x, dots[1].y), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoJoinEnds,
+                         ::testing::Values(AutoJoinEndCase{"AfterTheCompletedPicture", false},
+                                           AutoJoinEndCase{"KeyAWhileColouring", true}),
+                         [](const ::testing::TestParamInfo<AutoJoinEndCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(AutoJoin, KeyAStaysSetThroughAPictureWithoutDots) {
+  GameRun run;
+  testing::WritePictureFile(run.dir().string(), "BALL.DOT", std::string("12,34\r\n"));
+  run.host.ScheduleKey(200 * 1000, "a");
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady - 2000, 318, 278);  // "Oops"
+  // The file gets its dots before it is chosen again.
+  const std::vector<Dot> dots = GridDots(4);
+  run.host.ScheduleAction(kReady * 1000, [&] { testing::WritePlayPicture(run, "BALL", dots); });
+  ChooseFirstPicture(run, kReady + 300);
+  const size_t done = run.ShotAt(2 * kReady + 3000);
+  run.Run(2 * kReady + 3100);
+  EXPECT_EQ(EventsFrom(run, 0, "alert"),
+            std::vector<std::string>{"alert This picture has / no dots to join!"});
+  EXPECT_TRUE(ShowsPalette(run.shot(done)));
+}
+
+TEST(PictureFiles, ADotAtXMinusOneEndsThePictureAndTheDotsAfterItAreDrawn) {
+  GameRun run;
+  std::vector<Dot> dots = GridDots(3);
+  dots[1].x = -1;
+  testing::WritePlayPicture(run, "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  const size_t ready = run.ShotAt(kReady);
+  run.Click(kReady + 100, dots[0].x, dots[0].y);
+  const size_t done = run.ShotAt(kReady + 6000);
+  run.Run(kReady + 6100);
+  EXPECT_EQ(At(run.shot(ready), dots[2].x, dots[2].y), 12) << "the dot after it is drawn";
+  EXPECT_FALSE(ShowsPalette(run.shot(ready)));
+  EXPECT_TRUE(ShowsPalette(run.shot(done))) << "joining dot 1 completes the picture";
+}
+
+TEST(Play, ThePictureAreaStartsRightOfX100) {
+  // A dot two pixels inside the area: a click at x 100 is on the panel's edge and misses, one
+  // at x 101 joins it.
+  GameRun run;
+  testing::AddBankSounds(run);
+  std::vector<Dot> dots = GridDots(2);
+  dots[0].x = 102;
+  testing::WritePlayPicture(run, "BALL", dots);
+  ChooseFirstPicture(run, 300);
+  run.Click(kReady, 100, dots[0].y);
+  const size_t missed = run.ShotAt(kReady + 300);
+  run.Click(kReady + 400, 101, dots[0].y);
+  const size_t joined = run.ShotAt(kReady + 700);
+  run.Run(kReady + 800);
+  EXPECT_EQ(At(run.shot(missed), dots[0].x, dots[0].y), 12);
+  EXPECT_EQ(At(run.shot(joined), dots[0].x, dots[0].y), 0);
+  EXPECT_EQ(EventsFrom(run, kReady, "bank"), std::vector<std::string>{"bank 1"});
+}
+
 TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
   GameRun run;
   testing::AddBankSounds(run);
@@ -336,6 +426,16 @@ TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
   testing::WritePlayPicture(run, "BALL", dots);
   ChooseFirstPicture(run, 300);
   run.Click(kReady, 48, 122);
+  // The due dot's centre every 5 ms through the hint.
+  constexpr int kStepMs = 5;
+  std::vector<int> centre;
+  for (int64_t t = kReady; t < kReady + 2500; t += kStepMs) {
+    run.host.ScheduleAction(t * 1000, [&] {
+      centre.push_back(
+          run.host.machine()
+              ->screen.pixels[static_cast<size_t>(dots[0].y * kScreenWidth + dots[0].x)]);
+    });
+  }
   const size_t flash = run.ShotAt(kReady + 60);
   const size_t after = run.ShotAt(kReady + 3000);
   run.Click(kReady + 3100, dots[0].x, dots[0].y);
@@ -348,6 +448,21 @@ TEST(Hint, FlashesTheDueDotTenTimesAndLeavesItDue) {
   EXPECT_EQ(At(run.shot(after), d.x + 3, d.y), 12);
   EXPECT_EQ(EventsFrom(run, kReady, "bank"),
             (std::vector<std::string>{"bank 1", "bank 3", "bank 1"}));
+  // Ten flashes, white and red by turns, each half a LineDelay(100) long: 87.5 ms.
+  std::vector<std::pair<int, int>> runs;  // colour, samples
+  for (int c : centre) {
+    if (runs.empty() || runs.back().first != c) runs.push_back({c, 0});
+    ++runs.back().second;
+  }
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs.front().first, 12);  // before the click
+  EXPECT_EQ(runs.back().first, 12);   // after the hint
+  const std::vector<std::pair<int, int>> flashes(runs.begin() + 1, runs.end() - 1);
+  EXPECT_EQ(flashes.size(), 19u) << "ten white flashes with red between them";
+  for (size_t i = 0; i < flashes.size(); ++i) {
+    EXPECT_EQ(flashes[i].first, i % 2 == 0 ? 15 : 12) << i;
+    EXPECT_NEAR(flashes[i].second * kStepMs, 87.5, kStepMs) << "flash part " << i;
+  }
 }
 
 TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
@@ -358,6 +473,41 @@ TEST(Hint, WithoutAPictureDoesNothingAndMakesNoSound) {
   run.Run(testing::kTitleGoneMs + 900);
   EXPECT_EQ(EventsFrom(run, testing::kTitleGoneMs, "bank"),
             (std::vector<std::string>{"bank 1", "bank 2"}));
+}
+
+TEST(Wipes, EachOfFourteenPictureStartsShowsItsWipeFrameByFrame) {
+  // Fourteen starts run each pattern once. Looked at every 20 ms on a sparse grid of the area,
+  // every wipe changes the screen many times before the dots are drawn: even the patterns
+  // without line delays take the time their drawing took, and show it.
+  GameRun run;
+  testing::WritePlayPicture(run, "BALL", GridDots(3));
+  constexpr int64_t kStepMs = 20;
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 14; ++i) {
+    const int64_t at = 300 + i * kReady;
+    ChooseFirstPicture(run, at);
+    starts.push_back(at + 650);  // the release on "Ok"
+  }
+  const int64_t end = starts.back() + kReady;
+  std::vector<int> changes(starts.size(), 0);
+  std::vector<uint8_t> previous;
+  for (int64_t t = starts.front(); t < end; t += kStepMs) {
+    run.host.ScheduleAction(t * 1000, [&, t] {
+      std::vector<uint8_t> grid;
+      const auto& px = run.host.machine()->screen.pixels;
+      for (int y = 0; y < kScreenHeight; y += 8)
+        for (int x = 100; x < kScreenWidth; x += 8)
+          grid.push_back(px[static_cast<size_t>(y * kScreenWidth + x)]);
+      const size_t start = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), t) -
+                                               starts.begin() - 1);
+      if (!previous.empty() && grid != previous) ++changes[start];
+      previous = grid;
+    });
+  }
+  run.Run(end);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_GE(changes[i], 15) << "picture start " << i + 1;
+  }
 }
 
 TEST(PictureImages, AMissingStartImagePlaysOnWhiteWithoutAMessage) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -137,6 +138,76 @@ TEST(StartUp, TheLabelsButtonTogglesNumbersAndLetters) {
   EXPECT_TRUE(ShowsImage(run.shot(numbers), sprites.iconNumbers, 36, 215));
   // Each release on the button clicks: the rising click is six tones.
   EXPECT_EQ(run.CountLogged("tone ", kAfterTitle), 12u);
+}
+
+// Each tool button held down shows its icon one pixel right and down, and a release away from
+// every button puts it back at rest; the labels button does so with letters too.
+TEST(StartUp, PressedButtonsMoveTheirIconsAndReleasesPutThemBack) {
+  const SpriteBank sprites = Sprites();
+  struct Case {
+    int press_x, press_y;
+    const StoredImage* icon;
+    int rest_x, rest_y;
+  };
+  const Case cases[] = {
+      {48, 67, &sprites.iconNewPicture, 38, 52}, {48, 122, &sprites.iconHint, 38, 107},
+      {48, 177, &sprites.iconPrint, 35, 164},    {48, 230, &sprites.iconNumbers, 35, 215},
+      {48, 417, &sprites.iconQuit, 32, 400},     {48, 230, &sprites.iconLetters, 33, 215}};
+  GameRun run;
+  run.host.conditions.card = false;
+  int64_t t = kAfterTitle + 300;
+  std::vector<std::pair<size_t, size_t>> shots;  // held, released
+  for (const Case& c : cases) {
+    if (c.icon == &sprites.iconLetters) {
+      run.Click(t, 48, 230);  // letters
+      t += 300;
+    }
+    run.host.SchedulePress(t * 1000, c.press_x, c.press_y);
+    const size_t held = run.ShotAt(t + 50);
+    run.host.ScheduleRelease((t + 100) * 1000, 10, 300);  // the panel, away from the buttons
+    shots.push_back({held, run.ShotAt(t + 150)});
+    t += 300;
+  }
+  run.Run(t);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(ShowsImage(run.shot(shots[i].first), *c.icon, c.rest_x + 1, c.rest_y + 1));
+    EXPECT_TRUE(ShowsImage(run.shot(shots[i].second), *c.icon, c.rest_x, c.rest_y));
+  }
+}
+
+TEST(StartUp, ThePictureListHoldsTheFirstHundredNames) {
+  // 101 pictures of one dot each, every dot at its own place. Scrolled to its end, the list's
+  // last line is the hundredth name the directory gives; choosing it shows that picture's dot.
+  GameRun run;
+  const auto place = [](int k) {
+    return std::pair<int, int>{110 + 5 * (k % 100), 100 + 100 * (k / 100)};
+  };
+  for (int k = 0; k <= 100; ++k) {
+    const auto [x, y] = place(k);
+    const std::string name = "P" + std::to_string(1000 + k).substr(1) + ".DOT";
+    testing::WritePictureFile(run.dir().string(), name,
+                              std::to_string(x) + "," + std::to_string(y) + ",0,0\r\n");
+  }
+  std::vector<int> order;  // picture numbers in the order the directory gives them
+  for (const auto& entry : std::filesystem::directory_iterator(run.dir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 8 && name[0] == 'P') order.push_back(std::stoi(name.substr(1, 3)));
+  }
+  ASSERT_EQ(order.size(), 101u);
+  const int64_t open = kAfterTitle + 300;
+  run.Click(open, 48, 67);                                // the new-picture button
+  run.host.SchedulePress((open + 300) * 1000, 384, 196);  // hold the down arrow
+  run.host.ScheduleRelease((open + 9300) * 1000, 384, 196);
+  run.Click(open + 9600, 260, 279);  // line 10
+  run.Click(open + 9900, 384, 231);  // "Ok"
+  const size_t shot = run.ShotAt(open + 30000);
+  run.Run(open + 30100);
+  for (int i = 0; i < 101; ++i) {
+    const auto [x, y] = place(order[static_cast<size_t>(i)]);
+    EXPECT_EQ(At(run.shot(shot), x, y), i == 99 ? 12 : 15) << "name " << i + 1;
+  }
 }
 
 TEST(StartUp, SeveralPressesBetweenTwoPassesCountAsOneAtTheLastPosition) {

@@ -79,14 +79,17 @@ TEST_F(SpeakerFixture, TonesFollowBackToBackAndTheCallReturnsAtOnce) {
   }
 }
 
-TEST_F(SpeakerFixture, FrequenciesBelowTheSpeakersRangeAreRests) {
+TEST_F(SpeakerFixture, FrequenciesOutsideTheSpeakersRangeAreRests) {
   QueueTone(m, 0, 1.0);
   QueueTone(m, 36, 1.0);
+  QueueTone(m, 20001, 1.0);
+  QueueTone(m, 20000, 1.0);
   QueueTone(m, 440, 1.0);
   host.WaitUntil(400000);
   const auto runs = SoundingRuns(Heard());
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(runs[0].begin), ToneFrames(64), 1.0);
+  EXPECT_NEAR(static_cast<double>(runs[0].begin), ToneFrames(96), 1.0);
+  EXPECT_NEAR(static_cast<double>(runs[0].length()), ToneFrames(64), 1.0);
 }
 
 TEST_F(SpeakerFixture, TheThirtyThirdToneWaitsForTheFirstToEnd) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/fm.h"
@@ -169,6 +170,39 @@ TEST(CmfSequencer, HigherNotesGetHigherPitches) {
   EXPECT_EQ(p.chip.Pitch(1), (4 << 10) | 580);
   EXPECT_EQ(p.chip.Pitch(0), (3 << 10) | 580);
   EXPECT_GT(p.chip.Pitch(2), p.chip.Pitch(1));
+}
+
+TEST(CmfSequencer, TheHighestNotesTakeTheTopBlock) {
+  // C8 (4186 Hz) needs block 7, F-number 690; G9, the highest note, stays at the top of block 7.
+  for (const auto& [note, pitch] :
+       {std::pair<int, int>{108, (7 << 10) | 690}, std::pair<int, int>{127, (7 << 10) | 1023}}) {
+    CmfWriter w;
+    w.At(0, {0x90, static_cast<uint8_t>(note), 100}).End(10);
+    Playing p(w);
+    EXPECT_EQ(p.chip.Pitch(0), pitch) << "note " << note;
+  }
+}
+
+TEST(CmfSequencer, EachPercussionSoundKeysItsBitAndTunesItsVoice) {
+  // In rhythm mode channels 12 to 16 (11 to 15 from 0) play the bass drum, snare, tom-tom,
+  // cymbal and hi-hat; the snare and hi-hat take voice 7's pitch, the tom-tom and cymbal
+  // voice 8's.
+  struct Case {
+    uint8_t channel;
+    int bit;
+    int voice;
+  };
+  const Case cases[] = {{11, 0x10, 6}, {12, 0x08, 7}, {13, 0x04, 8}, {14, 0x02, 8}, {15, 0x01, 7}};
+  for (const Case& c : cases) {
+    CmfWriter w;
+    w.At(0, {0xB0, 0x67, 1}).At(0, {static_cast<uint8_t>(0x90 | c.channel), 69, 100}).End(10);
+    Playing p(w);
+    EXPECT_EQ(p.chip.reg[0xBD] & 0x1F, c.bit) << "channel " << int{c.channel};
+    for (int v = 6; v < 9; ++v) {
+      EXPECT_EQ(p.chip.Pitch(v), v == c.voice ? (4 << 10) | 580 : 0)
+          << "channel " << int{c.channel} << " voice " << v;
+    }
+  }
 }
 
 TEST(CmfSequencer, LoadsTheChannelsInstrumentIntoTheVoice) {

@@ -108,7 +108,7 @@ TEST(Options, TheSettingsFileTakesTheSameOptions) {
                                 "fullscreen\n"
                                 "window-scale = 2\r\n"
                                 "  sound speaker   # no card here\n"
-                                "no-music\n"
+                                "\tno-music\t\n"
                                 "printer=/dev/usb/lp0\n"
                                 "no-print\n"
                                 "print-delay 30\n"

@@ -141,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"FullWidthLandsAtLeftZero", 0, 639, 0, 0, 0, 13, 0, 0},
                     PlacementCase{"Width536StaysAtColumn13", 0, 535, 0, 0, 0, 13, 104, 0},
                     PlacementCase{"Width536AtColumn14Moves", 0, 535, 0, 0, 0, 14, 0, 0},
+                    PlacementCase{"Width537AtColumn13Moves", 0, 536, 0, 0, 0, 13, 0, 0},
                     PlacementCase{"SizeFromMinAndMax", 100, 635, 50, 399, 130, 13, 104, 0}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 

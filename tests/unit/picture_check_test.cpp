@@ -143,7 +143,7 @@ TEST(PictureCheck, EachFaultIsNamedOnALineOfItsOwn) {
        "BOX.DOT: line 1 does not end with CR LF"},
       {"the end marker in the file",
        [](Picture& p) { p.dot_text = testing::DotText(p.dots) + "-1,0,0,0\r\n"; },
-       "BOX.DOT: the game reads 4 dots of its 5 lines; line 5 has x = -1"},
+       "BOX.DOT: dot 5 has x = -1, the table's end marker: the picture ends at dot 4"},
       {"a line the reader drops",
        [](Picture& p) { p.dot_text = testing::DotText(p.dots) + "300,30,310\r\n"; },
        "BOX.DOT: the game reads 4 dots of its 5 lines; line 5 is not four numbers"},

@@ -57,8 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "1,2,3,4;"},
         ReadCase{"ValueBeyondSixteenBitsEndsTheTable", "1,2,3,4\r\n5,6,32768,8\r\n", "1,2,3,4;"},
         ReadCase{"SixteenBitExtremesAreKept", "-32768,32767,0,0\r\n", "-32768,32767,0,0;"},
-        ReadCase{"EndMarkerInTheFileEndsTheTable", "1,2,3,4\r\n-1,5,6,7\r\n8,9,10,11\r\n",
-                 "1,2,3,4;"},
+        ReadCase{"TabsAreSkippedEvenInsideANumber", "1\t50,6\t0\t,\t70,80\t\r\n9,9,9,9\r\n",
+                 "150,60,70,80;9,9,9,9;"},
+        ReadCase{"ADotAtXMinusOneIsReadWithTheDotsAfterIt", "1,2,3,4\r\n-1,5,6,7\r\n8,9,10,11\r\n",
+                 "1,2,3,4;-1,5,6,7;8,9,10,11;"},
         ReadCase{"EmptyFileHasNoDots", "", ""}, ReadCase{"OnlyBlanksHaveNoDots", "  \r\n", ""}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 

@@ -64,6 +64,31 @@ struct SoundFixture : ::testing::Test {
   Game g{m};
 };
 
+TEST(Effects, EachGroupDrawsItsEffectsInTheirOrder) {
+  // One of n effects is 1 + INT(n x RND), counted in the order the game lists them.
+  struct Group {
+    EffectGroup group;
+    std::vector<std::string> names;
+  };
+  const Group groups[] = {
+      {EffectGroup::kAlert, {"gameend", "glass", "zingwow", "foghorn"}},
+      {EffectGroup::kPictureDialog, {"wizboing", "gameshow", "chicken", "boing"}},
+      {EffectGroup::kCelebration, {"applaud", "whizz1", "crime", "arabian"}},
+      {EffectGroup::kTitle, {"fanfare", "startup"}},
+      {EffectGroup::kGoodbye, {"gameon", "uhoh"}},
+  };
+  for (const Group& g : groups) {
+    RandomSequence random;
+    random.engine.seed(7);
+    for (int draw = 0; draw < 40; ++draw) {
+      RandomSequence ahead = random;
+      const double rnd = Rnd(ahead);
+      const auto k = static_cast<size_t>(rnd * static_cast<double>(g.names.size()));
+      EXPECT_EQ(ChooseEffect(random, g.group), g.names[k]) << "draw " << draw;
+    }
+  }
+}
+
 TEST_F(SoundFixture, SettingsStringGivesPortInterruptAndChannel) {
   struct Case {
     std::string blaster;

@@ -107,7 +107,9 @@ TEST(BankSound, SoundsThatCannotBeHadAreEmpty) {
 TEST(BankSound, ShortMemoryCutsTheDataByWholeKilobytes) {
   const auto bank = MakeBank({Record{131, 0, std::vector<uint8_t>(30000, 9)},
                               Record{131, 0, std::vector<uint8_t>(1100, 9)},
-                              Record{131, 0, std::vector<uint8_t>(1000, 9)}});
+                              Record{131, 0, std::vector<uint8_t>(1000, 9)},
+                              Record{131, 0, std::vector<uint8_t>(1087, 9)},
+                              Record{131, 0, std::vector<uint8_t>(1088, 9)}});
   struct Case {
     int n;
     int64_t free;
@@ -117,7 +119,9 @@ TEST(BankSound, ShortMemoryCutsTheDataByWholeKilobytes) {
                {2, 100, 76},
                {2, 75, 0},
                {3, 999, 0},
-               {3, 1000, 1000}};
+               {3, 1000, 1000},
+               {4, 100, 0},  // 63 bytes would be left: below 64, the load fails
+               {5, 100, 64}};
   for (const Case& c : cases) {
     EXPECT_EQ(ParseBankSound(bank.data(), bank.size(), c.n, c.free).data.size(), c.expected)
         << "sound " << c.n << " with " << c.free << " bytes free";

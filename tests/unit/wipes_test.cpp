@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,13 +46,34 @@ constexpr std::array<Delays, kWipePatterns + 1> kDelays{{
     {96, 10},
 }};
 
+// The patterns without delays take the time their pixels took to draw at the game's reference
+// rate: every pixel that each line passes over, painted or not.
+constexpr double kPixelsPerSecond = 500000.0;
+constexpr double kRetraceMicros = 1e6 / 60.0;
+
 // Length of one LineDelay(n): 25 x (n + 1) line waits.
 double DelayMicros(int n) {
   return 25.0 * (n + 1) * kLineWaitMicros;
 }
 
+// Pixels drawn by the lines of patterns 10 (2036 lines), 11 (1018 and 2033 lines) and 12 (five
+// passes of 480 rows, 540 to 536 pixels long).
+int64_t DrawnPixels(int k) {
+  switch (k) {
+    case 10:
+      return 520199;
+    case 11:
+      return 260100 + 518909;
+    case 12:
+      return 480 * (540 + 539 + 538 + 537 + 536);
+    default:
+      return 0;
+  }
+}
+
 double PatternMicros(int k) {
-  return kDelays[static_cast<size_t>(k)].count * DelayMicros(kDelays[static_cast<size_t>(k)].n);
+  return kDelays[static_cast<size_t>(k)].count * DelayMicros(kDelays[static_cast<size_t>(k)].n) +
+         static_cast<double>(DrawnPixels(k)) * 1e6 / kPixelsPerSecond;
 }
 
 struct WipeFixture : ::testing::Test {
@@ -160,7 +183,6 @@ TEST_F(WipeFixture, TheWipeColourIsAnyButWhiteAndShowsWhileTheWipeRuns) {
   // Mid-wipe, the area shows the wipe colour as the colour most of its non-white pixels have
   // (the figure of pattern 7 is smaller than its first stripe).
   std::map<int, int> colours;
-  int unobserved = 0;
   for (int call = 0; call < 140; ++call) {
     const int64_t start = host.NowMicros();
     const int counter = m.mouse.counter;
@@ -177,16 +199,9 @@ TEST_F(WipeFixture, TheWipeColourIsAnyButWhiteAndShowsWhileTheWipeRuns) {
           seen = i;
     });
     PlayWipe(g);
-    const bool delayed = host.NowMicros() > start;
-    host.WaitUntil(start + 2);  // a pattern without delays has let no time pass
-    if (!delayed) {
-      ++unobserved;
-      continue;
-    }
     ASSERT_GE(seen, 0) << "the area was white in the middle of wipe " << call;
     ++colours[seen];
   }
-  EXPECT_EQ(unobserved, 30);       // patterns 10, 11 and 12 in each of ten rounds
   EXPECT_EQ(colours.size(), 15u);  // every colour 0 to 14, black among them
   EXPECT_GT(colours[0], 0);
 }
@@ -259,6 +274,99 @@ TEST_F(WipeFixture, RowsColumnsAndFramesAppearInTheirOrder) {
                       << ") appeared at delay " << first[i] << ", not " << cs.probes[i].delay;
       }
     }
+  }
+}
+
+TEST_F(WipeFixture, TheSweepsAndDashedRowsGrowFrameByFrameAtTheDrawingPace) {
+  // For each pattern, pixels each first painted by one line, with the pixels drawn up to and
+  // including that line: at every retrace the screen shows what the reference rate has drawn.
+  struct Probe {
+    int64_t pixels;
+    int x, y;
+  };
+  const auto line_pixels = [](int x, int y) {
+    return static_cast<int64_t>(std::max(std::abs(x - 370), std::abs(y - 240)) + 1);
+  };
+  // The sweep's end points, in the order drawn; each is painted first by its own line. The
+  // two-pass sweep's first pass runs along a row below the screen, painting the bottom row
+  // from further up: its bottom row is not looked at.
+  const auto sweep = [&](std::vector<Probe>& p, int64_t& total, int x, int stride, int right,
+                         int bottom, int left, int stop_y, int last_row,
+                         const std::set<int>& skip) {
+    int y = 0, dir = 1;
+    for (;;) {
+      total += line_pixels(x, y);
+      if (y <= last_row && skip.count(y * 640 + x) == 0) p.push_back({total, x, y});
+      if (dir == 1) {
+        x += stride;
+        if (x >= right) dir = 2;
+      } else if (dir == 2) {
+        y += stride;
+        if (y >= bottom) dir = 3;
+      } else if (dir == 3) {
+        x -= stride;
+        if (x <= left) dir = 4;
+      } else {
+        y -= stride;
+        if (y <= stop_y) break;
+      }
+    }
+  };
+  std::map<int, std::vector<Probe>> cases;
+  int64_t total = 0;
+  sweep(cases[10], total, 100, 1, 639, 479, 100, 0, 479, {});
+  EXPECT_EQ(total, DrawnPixels(10));
+  total = 0;
+  sweep(cases[11], total, 101, 2, 639, 480, 101, 0, 478, {});
+  std::set<int> first_pass;
+  for (const Probe& p : cases[11]) first_pass.insert(p.y * 640 + p.x);
+  sweep(cases[11], total, 101, 1, 639, 479, 101, 1, 478, first_pass);
+  EXPECT_EQ(total, DrawnPixels(11));
+  // Dashes of four pixels: pass 1 paints x 100 first, each later pass j the pixel 102 + j.
+  total = 0;
+  for (int j = 1; j <= 5; ++j)
+    for (int y = 0; y <= 479; ++y) {
+      total += 541 - j;
+      cases[12].push_back({total, j == 1 ? 100 : 102 + j, y});
+    }
+  EXPECT_EQ(total, DrawnPixels(12));
+
+  const int c = 6;
+  for (const auto& [k, probes] : cases) {
+    FillBox(m, 100, 0, 639, 479, kPrefill);
+    const int64_t start = host.NowMicros();
+    const double frames = PatternMicros(k) / kRetraceMicros;
+    std::vector<std::string> faults;
+    int looks = 0;
+    for (int f = 0; f < static_cast<int>(frames); ++f) {
+      const double t = (f + 0.5) * kRetraceMicros;
+      host.ScheduleAction(start + static_cast<int64_t>(t), [&, t, f] {
+        ++looks;
+        // The sweeps' lines start at (370, 240); the first ones rise to the top edge.
+        if (f == 0 && k != 12 && (ReadPixel(m, 370, 240) != c || ReadPixel(m, 370, 241) == c)) {
+          faults.push_back("pattern " + std::to_string(k) +
+                           ": the lines do not start at (370, 240)");
+        }
+        // Drawn by now: the lines whose time has passed. Not yet: those beyond the next retrace.
+        const double drawn = t * kPixelsPerSecond / 1e6;
+        const double ahead = (t + 2 * kRetraceMicros) * kPixelsPerSecond / 1e6;
+        for (const Probe& p : probes) {
+          const bool painted = ReadPixel(m, p.x, p.y) == c;
+          const double at = static_cast<double>(p.pixels);
+          if ((at <= drawn && !painted) || (at > ahead && painted)) {
+            if (faults.size() < 3) {
+              faults.push_back("pattern " + std::to_string(k) + " at " + std::to_string(t) +
+                               " us: (" + std::to_string(p.x) + "," + std::to_string(p.y) +
+                               (painted ? ") already painted" : ") not painted"));
+            }
+          }
+        }
+      });
+    }
+    RunWipePattern(m, g.sprites, k, c);
+    EXPECT_EQ(looks, static_cast<int>(frames)) << "pattern " << k;
+    EXPECT_GE(frames, k == 10 ? 60.0 : 90.0) << "pattern " << k;
+    EXPECT_EQ(faults, std::vector<std::string>{});
   }
 }
 

@@ -168,12 +168,17 @@ bool CheckDotFile(const std::string& path, const std::string& file, std::vector<
     faults.push_back(file + ": " + std::to_string(lines.size()) +
                      " lines: a picture has 1 to 99 dots");
   } else if (dots.size() != lines.size()) {
-    const std::string& stop = lines[dots.size()];
     faults.push_back(file + ": the game reads " + std::to_string(dots.size()) + " dots of its " +
                      std::to_string(lines.size()) + " lines; line " +
-                     std::to_string(dots.size() + 1) +
-                     (stop.rfind("-1,", 0) == 0 ? " has x = -1, the table's end marker"
-                                                : " is not four numbers"));
+                     std::to_string(dots.size() + 1) + " is not four numbers");
+  }
+  for (size_t i = 0; i < dots.size(); ++i) {
+    if (dots[i].x != -1) continue;
+    // The play takes x = -1 for the table's end marker: the picture is complete before it.
+    faults.push_back(file + ": dot " + std::to_string(i + 1) +
+                     " has x = -1, the table's end marker: the picture ends at dot " +
+                     std::to_string(i));
+    break;
   }
   return !dots.empty();
 }
