@@ -3,7 +3,7 @@
 # the source (the tests run in dh_auto_test), then lintian --pedantic on the package and on the
 # source package, failing on any error or warning. The packages, the .changes and lintian's
 # report land in build-deb/.
-# Usage: scripts/package.sh      (DEB_BUILD_OPTIONS=nocheck skips the tests; parallel=N, default 4)
+# Usage: scripts/package.sh      (DEB_BUILD_OPTIONS=nocheck skips the tests; parallel=N, default: every core)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" --test
@@ -21,7 +21,7 @@ tar -C "$work" --exclude="${src##*/}/debian" -cJf "$work/zigzaggo_${version%-*}.
   { cat "$work/source.log"; echo "FAIL: dpkg-source"; exit 1; }
 
 options=${DEB_BUILD_OPTIONS:-}
-case " $options " in *" parallel="*) ;; *) options="${options:+$options }parallel=4" ;; esac
+case " $options " in *" parallel="*) ;; *) options="${options:+$options }parallel=$(nproc)" ;; esac
 (cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   { tail -n 80 "$work/build.log"; echo "FAIL: dpkg-buildpackage (the whole log: $out/build.log)";
     mkdir -p "$out"; cp "$work/build.log" "$out/"; exit 1; }

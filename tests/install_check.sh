@@ -43,7 +43,7 @@ done <"$(dirname "$0")/../po/LINGUAS"
 # the alert that says so speaks French.
 mkdir "$work/empty"
 (cd "$work/empty" && printf 'wait 1500\n' >script.txt &&
-  BLASTER='A220 I7 D1' "$prefix/bin/zigzaggo-script" script.txt --language fr --log log.txt \
+  BLASTER='A220 I7 D1' "$prefix/$bin/zigzaggo-script" script.txt --language fr --log log.txt \
     >/dev/null) || fail "the runner in French"
 grep -q ' alert Erreur .* en / ouvrant le titre !$' "$work/empty/log.txt" ||
   fail "the installed runner does not speak French: $(grep alert "$work/empty/log.txt")"
