@@ -12,11 +12,12 @@ packages=(
 
 # Tests, benchmarks, fuzzing and the checks of the installed game and its package; a print
 # spooler that the printing tests start on their own port and the PDF renderer that checks the
-# printed pages. Playing never needs them.
+# printed pages; xdotool clicks in the window under test, and another children's program is
+# the idle benchmark's peer. Playing never needs them.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
-  xvfb xauth sox
+  xvfb xauth sox xdotool tuxpaint
   desktop-file-utils appstream dpkg-dev file
   cups cups-client poppler-utils
 )
