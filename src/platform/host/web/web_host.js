@@ -149,7 +149,9 @@ Module.zz = (function () {
     if (!Context) return;
     let context;
     try {
-      context = new Context({ sampleRate: kAudioRate });
+      // Music, not a game of reflexes: the larger output buffers of playback wake the audio
+      // threads less often.
+      context = new Context({ sampleRate: kAudioRate, latencyHint: 'playback' });
     } catch (e) {
       return;
     }
