@@ -1,7 +1,7 @@
 /* The floor of the start-up bench: a plain SDL program that opens a 640x480 window with the
    same renderer as the game, presents one white frame, notes the wall-clock time of it in the
-   file ZIGZAGGO_LATENCY_LOG names (as the game does), and then waits for events until it is
-   ended. */
+   file ZIGZAGGO_LATENCY_LOG names (as the game does), and then blocks in SDL_WaitEvent until it
+   is ended: an idle SDL program can cost no less. */
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
@@ -30,7 +30,7 @@ int main(void) {
   }
   for (;;) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 20) && e.type == SDL_QUIT) break;
+    if (SDL_WaitEvent(&e) && e.type == SDL_QUIT) break;
   }
   SDL_Quit();
   return 0;

@@ -1,35 +1,48 @@
 #!/usr/bin/env bash
-# Start-up and idle cost of the real game in a virtual X display (Xvfb), beside a plain SDL
-# program that only opens a window and presents one frame (the floor, bench/floor_window.c,
-# built here). For each: the time from launch to the first screen presented, the peak resident
-# memory, and the share of one core used while idle; for the game with a tune playing and
-# without music. Usage: bench/startup.sh [SECONDS] [BUILD_DIR] [RUNS]
+# Start-up, idle and click-to-sound cost of the real game in a virtual X display (Xvfb), beside
+# a plain SDL program that opens a window, presents one frame and blocks in SDL_WaitEvent (the
+# floor, bench/floor_window.c, built here) and another children's program (the peer, Tux Paint,
+# when it is installed: scripts/setup.sh --test).
+#   - first screen: the time from launch to the first screen presented, and the peak resident
+#     memory, over RUNS starts of the floor and of the game;
+#   - idle: the share of one core over SECONDS, after 5 s to settle, of the floor, the peer and
+#     the game with its tune, with --no-music and with --sound off, all started together and
+#     measured over the same seconds side by side, RUNS times; the medians are printed;
+#   - click to sound: the game without music, its labels button clicked after a short silence
+#     (the device paused) and after a long rest (the device closed): the time from the release
+#     to the first sound sample the mixer gives.
+# Usage: bench/startup.sh [SECONDS] [BUILD_DIR] [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-10}
+seconds=${1:-60}
 build=$(cd "${2:-$top/build}" && pwd)
 runs=${3:-5}
 game="$build/bin/zigzaggo"
 [ -x "$game" ] || { echo "no game at $game: build it first"; exit 1; }
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: scripts/setup.sh --test"; exit 1; }
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh --test"; exit 1; }
+done
+peer=$(command -v tuxpaint || true)
+[ -n "$peer" ] || echo "tuxpaint is missing (scripts/setup.sh --test): no peer is measured"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046
 cc -O2 -o "$work/floor" "$top/bench/floor_window.c" $(pkg-config --cflags --libs sdl2)
-cp -r "$build/data" "$work/data"
+for copy in data tune nomusic nosound click; do cp -r "$build/data" "$work/$copy"; done
+mkdir "$work/home"
 
 cat >"$work/measure.sh" <<INNER
 set -eu
-cd "$work/data"
-export SDL_AUDIODRIVER=\${SDL_AUDIODRIVER:-dummy}
+export SDL_AUDIODRIVER=\${SDL_AUDIODRIVER:-dummy} BLASTER="A220 I7 D1" HOME="$work/home"
 ticks=\$(getconf CLK_TCK)
+cputicks() { read -r -a s </proc/\$1/stat || { echo "a measured program ended early" >&2; exit 1; }; echo \$(( s[13] + s[14] )); }
 # launch NAME COMMAND...: first-screen time and peak memory over several starts
 launch() {
   name=\$1; shift
   for run in \$(seq $runs); do
     log="$work/\$name.\$run.log"; : >"\$log"
     t0=\$(date +%s.%N)
-    ZIGZAGGO_LATENCY_LOG="\$log" "\$@" </dev/null >/dev/null 2>&1 &
+    (cd "$work/data" && ZIGZAGGO_LATENCY_LOG="\$log" exec "\$@" </dev/null >/dev/null 2>&1) &
     pid=\$!
     for i in \$(seq 300); do grep -q "first screen" "\$log" && break; sleep 0.01; done
     sleep 1
@@ -40,31 +53,71 @@ launch() {
       'BEGIN { printf "%s first-screen %.3f s peak-rss %.1f MiB\n", n, b - a, m / 1024 }'
   done
 }
-# idle NAME COMMAND...: the share of a core over $seconds s, after 3 s to settle
-idle() {
-  name=\$1; shift
-  "\$@" </dev/null >/dev/null 2>&1 &
-  pid=\$!
-  sleep 3
-  read -r -a a </proc/\$pid/stat; t0=\$(( a[13] + a[14] )); w0=\$(date +%s%N)
+# start NAME DIR COMMAND...: one program of the side-by-side idle run
+names=(); pids=()
+start() {
+  name=\$1; dir=\$2; shift 2
+  (cd "\$dir" && exec "\$@" </dev/null >/dev/null 2>&1) &
+  names+=("\$name"); pids+=(\$!)
+}
+idle_round() {
+  names=(); pids=()
+  start floor "$work/data" "$work/floor"
+  [ -z "$peer" ] || start peer "$work/home" "$peer" --windowed --nolockfile
+  start game-with-tune "$work/tune" "$game"
+  start game-without-music "$work/nomusic" "$game" --no-music
+  start game-without-sound "$work/nosound" "$game" --sound off
+  sleep 5
+  t0=(); for p in "\${pids[@]}"; do t0+=(\$(cputicks \$p)); done; w0=\$(date +%s%N)
   sleep $seconds
-  read -r -a b </proc/\$pid/stat; t1=\$(( b[13] + b[14] )); w1=\$(date +%s%N)
+  t1=(); for p in "\${pids[@]}"; do t1+=(\$(cputicks \$p)); done; w1=\$(date +%s%N)
+  for i in "\${!pids[@]}"; do
+    rss=\$(awk '/VmHWM/ { print \$2 }' /proc/\${pids[\$i]}/status)
+    awk -v t=\$(( t1[i] - t0[i] )) -v hz=\$ticks -v w=\$(( w1 - w0 )) -v n="\${names[\$i]}" -v m="\$rss" \
+      'BEGIN { printf "%s idle-cpu %.2f%% peak-rss %.1f MiB\n", n, 100 * (t / hz) / (w / 1e9), m / 1024 }'
+  done
+  # The peer asks before it quits: what still runs after a moment is killed.
+  kill "\${pids[@]}" 2>/dev/null || true; sleep 1; kill -9 "\${pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+# The labels button is clicked after each pause; the game logs the time to the sound it makes.
+click_to_sound() {
+  log="$work/click.log"; : >"\$log"
+  (cd "$work/click" && ZIGZAGGO_LATENCY_LOG="\$log" exec "$game" --no-music </dev/null >/dev/null 2>&1) &
+  pid=\$!
+  win=\$(xdotool search --sync --onlyvisible --name Zig-Zaggo | head -n 1)
+  sleep 1; xdotool key --window "\$win" Return; sleep 1
+  eval "\$(xdotool getwindowgeometry --shell "\$win")"
+  scale=\$(( WIDTH / 640 ))
+  xdotool mousemove \$(( X + 48 * scale )) \$(( Y + 232 * scale ))
+  for rest in short long; do
+    for run in \$(seq $runs); do
+      if [ \$rest = short ]; then sleep 0.5; else sleep 4; fi
+      : >"\$log"
+      xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.4
+      awk -v r=\$rest '/button sound heard/ { v = \$(NF-1) } END { printf "click-after-%s-rest sound %s ms\n", r, v }' "\$log"
+    done
+  done
   kill \$pid; wait \$pid 2>/dev/null || true
-  awk -v t=\$(( t1 - t0 )) -v hz=\$ticks -v w=\$(( w1 - w0 )) -v n="\$name" \
-    'BEGIN { printf "%s idle-cpu %.2f%%\n", n, 100 * (t / hz) / (w / 1e9) }'
 }
 launch floor "$work/floor"
 launch game "$game"
-idle floor "$work/floor"
-idle game-with-tune "$game"
-idle game-without-music "$game" --no-music
-idle game-without-sound "$game" --sound off
+for run in \$(seq $runs); do idle_round; done
+click_to_sound
 INNER
 xvfb-run -a -s "-screen 0 1400x1050x24" bash "$work/measure.sh" | tee "$work/results"
 awk '
-  / first-screen / { t[$1] += $3; n[$1]++; if ($6 > m[$1]) m[$1] = $6 }
+  function median(list, n,   i, j, t, a) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  / first-screen / { fs[$1] = fs[$1] " " $3; if ($6 > m[$1]) m[$1] = $6 }
+  / idle-cpu / { sub("%", "", $3); idle[$1] = idle[$1] " " $3; if ($5 > im[$1]) im[$1] = $5 }
+  / sound / { cs[$1] = cs[$1] " " $3 }
   END {
-    printf "\nmeans over the runs (peak RSS: the largest):\n"
-    for (k in t) printf "  %-6s first screen %.3f s, peak RSS %.1f MiB\n", k, t[k] / n[k], m[k]
-    if (n["floor"] && n["game"]) printf "  game / floor first screen: %.2fx\n", (t["game"] / n["game"]) / (t["floor"] / n["floor"])
+    printf "\nmedians over the runs (peak RSS: the largest):\n"
+    for (k in fs) printf "  %-20s first screen %.3f s, peak RSS %.1f MiB\n", k, median(fs[k]), m[k]
+    for (k in idle) printf "  %-20s idle %.2f%% of a core, peak RSS %.1f MiB\n", k, median(idle[k]), im[k]
+    for (k in cs) printf "  %-20s first sound sample %.1f ms\n", k, median(cs[k])
   }' "$work/results"

@@ -103,16 +103,36 @@ try {
   console.log(`click-to-screen: ${times.map((t) => t.toFixed(1)).join(', ')} ms` +
               ` (median ${median(times).toFixed(1)})`);
 
-  // Idle: the main screen waiting for the player.
-  await waitForQuiet(page, 2000);
+  // Idle: the main screen waiting for the player, its tune playing; then, in the same browser,
+  // an empty page whose audio output plays only silence, the browser's own cost of sound.
   const pid = browser.process().pid;
-  const cpuBefore = treeCpuSeconds(pid);
-  const wallBefore = Date.now();
-  await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-  const cpu = treeCpuSeconds(pid) - cpuBefore;
-  const wall = (Date.now() - wallBefore) / 1000;
-  console.log(`idle: ${cpu.toFixed(2)} CPU seconds in ${wall.toFixed(1)} s by the browser's ` +
-              `processes, ${((100 * cpu) / wall).toFixed(2)} % of a core`);
+  const idleShare = async (name) => {
+    const cpuBefore = treeCpuSeconds(pid);
+    const wallBefore = Date.now();
+    await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+    const cpu = treeCpuSeconds(pid) - cpuBefore;
+    const wall = (Date.now() - wallBefore) / 1000;
+    const share = (100 * cpu) / wall;
+    console.log(`idle, ${name}: ${cpu.toFixed(2)} CPU seconds in ${wall.toFixed(1)} s by the ` +
+                `browser's processes, ${share.toFixed(2)} % of a core`);
+    return share;
+  };
+  await waitForQuiet(page, 2000);
+  const game = await idleShare('the main screen with its tune');
+  await page.close();
+  const empty = await browser.newPage();
+  await empty.goto('about:blank');
+  await empty.evaluate(() => {
+    const context = new AudioContext({ sampleRate: 44100 });
+    const source = context.createConstantSource();
+    source.offset.value = 0;
+    source.connect(context.destination);
+    source.start();
+    return context.resume();
+  });
+  await new Promise((r) => setTimeout(r, 2000));
+  const silence = await idleShare('an empty page playing silence');
+  console.log(`the game's own share: ${(game - silence).toFixed(2)} % of a core`);
 } finally {
   await browser.close();
   server.close();

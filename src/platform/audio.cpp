@@ -93,6 +93,21 @@ Audio::~Audio() {
 void Audio::Render(int16_t* out, int frames) {
   std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, int16_t{0});
   if (fm) fm->Render(out, frames);
+  MixSpeakerAndVoices(out, frames);
+}
+
+void Audio::Advance(int frames) {
+  if (fm) fm->Advance(frames);
+  constexpr int kChunk = 512;
+  int16_t unheard[2 * kChunk];
+  for (; frames > 0; frames -= kChunk) {
+    const int n = std::min(frames, kChunk);
+    std::fill(unheard, unheard + 2 * n, int16_t{0});
+    MixSpeakerAndVoices(unheard, n);
+  }
+}
+
+void Audio::MixSpeakerAndVoices(int16_t* out, int frames) {
   for (int i = 0; i < frames; ++i) {
     const int speaker = SpeakerSample(*this);
     int left = out[2 * i] + speaker;

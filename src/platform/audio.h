@@ -54,6 +54,8 @@ struct Audio : AudioRenderer {
 
   // Mixes the speaker, the bank sound, the WAV effect and the FM music.
   void Render(int16_t* out, int frames) override;
+  // The speaker and the voices as in Render; the music's sequencer without the FM chip.
+  void Advance(int frames) override;
   // A tone, a voice or the music (or the fade of one) still to be heard.
   bool Sounding() override;
 
@@ -78,6 +80,10 @@ struct Audio : AudioRenderer {
   // The FM chip with the music driver's sequencer; made when the mixer starts, null while there
   // is none.
   std::unique_ptr<FmMusic> fm;
+
+ private:
+  // Adds the speaker and the two voices into `frames` frames of `out`.
+  void MixSpeakerAndVoices(int16_t* out, int frames);
 };
 
 // Offers the mixer to the host's audio device, once; later calls give the first answer. True

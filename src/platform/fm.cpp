@@ -474,7 +474,18 @@ int FmMusic::Status() const {
 }
 
 void FmMusic::Render(int16_t* out, int frames) {
-  if (out == nullptr || frames <= 0) return;
+  if (out == nullptr) return;
+  heard_ = true;
+  Play(out, frames);
+}
+
+void FmMusic::Advance(int frames) {
+  heard_ = false;
+  Play(nullptr, frames);
+}
+
+void FmMusic::Play(int16_t* out, int frames) {
+  if (frames <= 0) return;
   MixFade(out, frames);
   if (paused_ || !chip_active_) return;
   const int64_t tick_length = timer_divisor_ * rate_hz_;
@@ -494,8 +505,12 @@ void FmMusic::Render(int16_t* out, int frames) {
       chunk = static_cast<int>(std::min<int64_t>(frames, tail_frames_));
       tail_frames_ -= chunk;
     }
-    RenderChip(out, chunk);
-    out += static_cast<ptrdiff_t>(chunk) * 2;
+    if (out != nullptr) {
+      RenderChip(out, chunk);
+      out += static_cast<ptrdiff_t>(chunk) * 2;
+    } else {
+      ramp_in_ = std::max(0, ramp_in_ - chunk);
+    }
     frames -= chunk;
     if (sequencer_.playing()) {
       tick_phase_ += static_cast<int64_t>(chunk) * kTimerInputHz;
@@ -531,7 +546,8 @@ void FmMusic::FadeOut() {
   const double from = 1.0 - static_cast<double>(ramp_in_) / ramp_frames_;
   ramp_in_ = 0;
   std::vector<int16_t> stereo(static_cast<size_t>(ramp_frames_) * 2, 0);
-  RenderChip(stereo.data(), ramp_frames_);
+  // Unheard music fades just as long, in silence.
+  if (heard_) RenderChip(stereo.data(), ramp_frames_);
   std::vector<int16_t> fade(static_cast<size_t>(ramp_frames_));
   for (int i = 0; i < ramp_frames_; ++i) {
     const double gain = from * (ramp_frames_ - 1 - i) / ramp_frames_;
@@ -548,7 +564,7 @@ void FmMusic::FadeOut() {
 void FmMusic::MixFade(int16_t* out, int frames) {
   if (fade_at_ >= fade_.size()) return;
   const size_t n = std::min(fade_.size() - fade_at_, static_cast<size_t>(frames));
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; out != nullptr && i < n; ++i) {
     out[2 * i] = AddSaturated(out[2 * i], fade_[fade_at_ + i]);
     out[2 * i + 1] = AddSaturated(out[2 * i + 1], fade_[fade_at_ + i]);
   }

@@ -12,8 +12,8 @@
 //   stereo frames (left, right) and saturates at the 16-bit limits.
 // - The game calls every other member (Start, Stop, Pause, Resume, Status) only under
 //   AudioLock(m.host); FmMusic does no locking of its own.
-// Music advances only as Render is called, so the tempo follows rendered time: real time on the
-// device, virtual time in the headless host.
+// Music advances only as Render (or Advance, for time no one listens to) is called, so the tempo
+// follows rendered time: real time on the device, virtual time in the headless host.
 #ifndef ZZ_PLATFORM_FM_H
 #define ZZ_PLATFORM_FM_H
 
@@ -149,9 +149,14 @@ class FmMusic {
 
   // ADDS `frames` stereo frames of music into `out` (interleaved left, right), saturating.
   void Render(int16_t* out, int frames);
+  // Lets `frames` frames of music pass unheard: the tune, its tail and its fades move on exactly
+  // as Render moves them, but the chip is not synthesised.
+  void Advance(int frames);
 
  private:
   class Chip;
+  // Render into `out`, or Advance when it is null.
+  void Play(int16_t* out, int frames);
   void RenderChip(int16_t* out, int frames);
   // Renders the next kRampMs of the chip, fading to silence, for the following Renders to mix
   // in: the music ends smoothly while the chip is reset or stands still.
@@ -182,6 +187,7 @@ class FmMusic {
   int ramp_in_ = 0;            // frames of the fade-in after a resume still to come
   std::vector<int16_t> fade_;  // mono frames of a fade-out still to be mixed, from fade_at_
   size_t fade_at_ = 0;
+  bool heard_ = true;  // the last frames were rendered, not advanced past unheard
 };
 
 }  // namespace zz

@@ -42,6 +42,12 @@ class AudioRenderer {
   virtual ~AudioRenderer() = default;
   // Writes `frames` stereo frames, interleaved left/right, at Host::AudioRateHz().
   virtual void Render(int16_t* out, int frames) = 0;
+  // Lets `frames` frames pass that no one listens to: what plays moves on exactly as Render
+  // would move it, without the work of making the samples where that can be spared.
+  virtual void Advance(int frames) {
+    int16_t unheard[2 * 512];
+    for (; frames > 0; frames -= 512) Render(unheard, frames < 512 ? frames : 512);
+  }
   // Whether anything can be heard now; false lets the host rest its device until the game
   // next changes what plays. Called with the host's audio lock held.
   virtual bool Sounding() { return true; }

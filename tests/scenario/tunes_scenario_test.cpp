@@ -67,5 +67,24 @@ TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
   EXPECT_TRUE(IsShippedTune(e->event.substr(12))) << log;
 }
 
+// A run that records nothing does not synthesise the chip, but its tunes keep their time: they
+// end, and the next ones start, at the same moments as in a run that records what is heard.
+TEST(TunesScenario, UnrecordedTunesEndWhenRecordedOnesDo) {
+  std::vector<std::vector<std::string>> logs;
+  for (const bool record : {true, false}) {
+    testing::GameRun run(ZZ_GAME_DATA_DIR);
+    run.host.seconds_since_midnight = 12 * 3600;
+    run.host.record_audio = record;
+    run.Run(60000);
+    EXPECT_EQ(run.host.audio_samples().empty(), !record);
+    logs.push_back(run.host.log());
+  }
+  const auto starts = std::count_if(logs[1].begin(), logs[1].end(), [](const std::string& line) {
+    return line.find(" music start ") != std::string::npos;
+  });
+  EXPECT_GE(starts, 2) << "the first tune did not end by itself within the run";
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
 }  // namespace
 }  // namespace zz

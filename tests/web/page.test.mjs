@@ -171,3 +171,19 @@ test('the page speaks the browser\'s language as the runner does when told it', 
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('after the first key the page plays the tune through its audio thread', async () => {
+  const { page, errors } = await openGame(browser, url);
+  // The audio thread asks for a block of about 46 ms whenever it holds less than one more.
+  await page.waitForFunction(() => Module.zz.audioBlocks >= 20, { timeout: 15000 });
+  const { blocks, peak, state } = await page.evaluate(() => ({
+    blocks: Module.zz.audioBlocks,
+    peak: Module.zz.audioPeak,
+    state: Module.zz.audio.context.state,
+  }));
+  assert.equal(state, 'running');
+  assert.ok(blocks >= 20, `only ${blocks} blocks were played`);
+  assert.ok(peak > 1000, `the blocks held no tune (loudest sample ${peak})`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -69,12 +69,17 @@ void HeadlessHost::RenderAudioUntil(int64_t us) {
     audio_frames_done_ = std::max(audio_frames_done_, target);
     return;
   }
+  // Unrecorded sound is only timed: the mix moves on without making its samples.
   std::vector<int16_t> chunk;
   while (audio_frames_done_ < target) {
     const int frames = static_cast<int>(std::min<int64_t>(target - audio_frames_done_, 4096));
-    chunk.assign(static_cast<size_t>(frames) * 2, 0);
-    audio_renderer_->Render(chunk.data(), frames);
-    if (record_audio) audio_.insert(audio_.end(), chunk.begin(), chunk.end());
+    if (record_audio) {
+      chunk.assign(static_cast<size_t>(frames) * 2, 0);
+      audio_renderer_->Render(chunk.data(), frames);
+      audio_.insert(audio_.end(), chunk.begin(), chunk.end());
+    } else {
+      audio_renderer_->Advance(frames);
+    }
     audio_frames_done_ += frames;
   }
 }

@@ -81,8 +81,9 @@ class HeadlessHost : public Host {
   // The bytes the printer took, over the whole run; a failed offer leaves nothing here.
   const std::vector<uint8_t>& printer_bytes() const { return printer_bytes_; }
   const std::vector<int16_t>& audio_samples() const { return audio_; }  // stereo, interleaved
-  bool record_audio = false;  // keep rendered audio (for --audio and tests)
-  bool echo_text = false;     // also write the text screen to standard output
+  bool record_audio =
+      false;               // render and keep the audio (for --audio and tests); else only time it
+  bool echo_text = false;  // also write the text screen to standard output
   const Machine* machine() const { return machine_; }
   bool ended() const { return ending_; }  // the scheduled end was reached
 

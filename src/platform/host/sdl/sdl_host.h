@@ -8,6 +8,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -132,9 +133,14 @@ class SdlHost : public Host {
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
-  SDL_AudioDeviceID audio_device_ = 0;
-  AudioRenderer* audio_renderer_ = nullptr;
-  bool audio_paused_ = false;  // resting while nothing sounds
+  // The device rests in two steps while nothing sounds: first paused, then, after a longer
+  // silence, closed, so that its thread no longer wakes. The mixer stays offered meanwhile, and
+  // the next sound opens the device again.
+  SDL_AudioDeviceID audio_device_ = 0;       // 0 while closed
+  AudioRenderer* audio_renderer_ = nullptr;  // from StartAudio until StopAudio
+  bool audio_paused_ = false;
+  int64_t audio_paused_us_ = 0;  // when the device was paused
+  bool OpenAudioDevice();
   void RestAudioIfSilent();
 
   std::string printer_destination_;
@@ -152,6 +158,11 @@ class SdlHost : public Host {
   int press_y_ = 0;
   void NotePresented();
   void NoteFirstScreen();  // the wall-clock time of the first screen, for the start-up bench
+  // Click-to-sound: from the last button event to the first sound the mixer gives after it.
+  int64_t sound_button_us_ = 0;
+  std::atomic<bool> sound_listening_{false};  // the audio thread looks for the first sound
+  std::atomic<int64_t> sound_heard_us_{-1};   // when it found it
+  void NoteSoundHeard();
 };
 
 }  // namespace zz

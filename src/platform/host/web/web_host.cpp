@@ -288,14 +288,13 @@ void WebHost::StopAudio() {
 
 void WebHost::RenderSilently() {
   // Browsers open the audio output only after the player's first click or key; until then the
-  // mix is rendered and dropped on the clock, so sounds take their time as if heard.
+  // mix moves on unheard with the clock, so sounds take their time as if heard.
   if (audio_renderer_ == nullptr || audio_live_) return;
   const int64_t due = (NowMicros() - audio_start_us_) * kAudioRateHz / 1000000;
   while (silent_frames_ < due) {
     const int frames =
         static_cast<int>(std::min<int64_t>(due - silent_frames_, kSilentChunkFrames));
-    audio_buffer_.resize(static_cast<size_t>(frames) * 2);
-    audio_renderer_->Render(audio_buffer_.data(), frames);
+    audio_renderer_->Advance(frames);
     silent_frames_ += frames;
   }
 }

@@ -104,7 +104,7 @@ class WebHost : public Host {
   AudioRenderer* audio_renderer_ = nullptr;
   bool audio_live_ = false;     // the page's output pulls the mix
   int64_t audio_start_us_ = 0;  // while silent, the mix follows the clock from here
-  int64_t silent_frames_ = 0;   // frames rendered and dropped so far
+  int64_t silent_frames_ = 0;   // frames passed unheard so far
   std::vector<int16_t> audio_buffer_;
 
   std::vector<uint8_t> print_job_;

@@ -4,7 +4,7 @@ Module.zz = (function () {
   const kWidth = 640;
   const kHeight = 480;
   const kAudioRate = 44100;
-  const kAudioFrames = 2048;  // about 46 ms a pull
+  const kAudioFrames = 2048;  // about 46 ms a block
   const kPress = 1, kRelease = 2, kKey = 3;
   // Added to the kind of a press or release that came from a finger on a touch screen.
   const kTouch = 0x10;
@@ -23,6 +23,9 @@ Module.zz = (function () {
     firstPresentMs: -1,
     // Sleeps of a polling loop waiting for the player: the game is ready for input.
     idleWaits: 0,
+    // Blocks of the mix handed to the audio thread, and the loudest sample in them.
+    audioBlocks: 0,
+    audioPeak: 0,
   };
 
   // Extended keys as the BIOS gives them: 0x100 plus the scan code.
@@ -91,6 +94,66 @@ Module.zz = (function () {
     if (z.audio && z.audio.context.state === 'suspended') z.audio.context.resume();
   }
 
+  // The audio thread's side of the output: it plays the blocks the game renders and asks for the
+  // next one while it still holds at least one block, so it never runs dry while the game waits.
+  // Between blocks the page does nothing for the sound at all.
+  const kWorklet = `
+    class ZzOutput extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.blocks = [];
+        this.at = 0;
+        this.held = 0;
+        this.asked = false;
+        this.port.onmessage = (e) => {
+          this.blocks.push(e.data);
+          this.held += e.data.length / 2;
+          this.asked = false;
+        };
+      }
+      process(inputs, outputs) {
+        const left = outputs[0][0];
+        const right = outputs[0][1] || left;
+        for (let i = 0; i < left.length; ++i) {
+          const block = this.blocks[0];
+          if (!block) {
+            left[i] = right[i] = 0;
+            continue;
+          }
+          left[i] = block[this.at];
+          right[i] = block[this.at + 1];
+          this.at += 2;
+          --this.held;
+          if (this.at >= block.length) {
+            this.blocks.shift();
+            this.at = 0;
+          }
+        }
+        if (!this.asked && this.held < ${kAudioFrames}) {
+          this.asked = true;
+          this.port.postMessage(${kAudioFrames});
+        }
+        return true;
+      }
+    }
+    registerProcessor('zz-output', ZzOutput);
+  `;
+
+  // One block of the mix for the audio thread, interleaved left and right.
+  function renderBlock(frames) {
+    const block = new Float32Array(2 * frames);
+    const at = z.running ? Module._zz_web_audio(frames) : 0;
+    if (at) {
+      const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
+      for (let i = 0; i < 2 * frames; ++i) {
+        block[i] = mix[i] / 32768;
+        z.audioPeak = Math.max(z.audioPeak, Math.abs(mix[i]));
+      }
+    }
+    ++z.audioBlocks;
+    return block;
+  }
+
   // Browsers let a page make sound only after the player's first click or key.
   function startAudio() {
     if (z.audio || !z.running) return;
@@ -98,30 +161,29 @@ Module.zz = (function () {
     if (!Context) return;
     let context;
     try {
-      context = new Context({ sampleRate: kAudioRate });
+      // Music, not a game of reflexes: the larger output buffers of playback wake the audio
+      // threads less often.
+      context = new Context({ sampleRate: kAudioRate, latencyHint: 'playback' });
     } catch (e) {
       return;
     }
-    const node = context.createScriptProcessor(kAudioFrames, 0, 2);
-    node.onaudioprocess = (e) => {
-      const left = e.outputBuffer.getChannelData(0);
-      const right = e.outputBuffer.getChannelData(1);
-      const frames = left.length;
-      const at = z.running ? Module._zz_web_audio(frames) : 0;
-      if (!at) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
-      for (let i = 0; i < frames; ++i) {
-        left[i] = mix[2 * i] / 32768;
-        right[i] = mix[2 * i + 1] / 32768;
-      }
-    };
-    node.connect(context.destination);
-    context.resume();
-    z.audio = { context, node };
+    if (!context.audioWorklet) return;
+    z.audio = { context, node: null };
+    const url = URL.createObjectURL(new Blob([kWorklet], { type: 'text/javascript' }));
+    context.audioWorklet.addModule(url).then(() => {
+      URL.revokeObjectURL(url);
+      const node = new AudioWorkletNode(context, 'zz-output', {
+        numberOfInputs: 0,
+        outputChannelCount: [2],
+      });
+      node.port.onmessage = (e) => {
+        const block = renderBlock(e.data);
+        node.port.postMessage(block, [block.buffer]);
+      };
+      node.connect(context.destination);
+      context.resume();
+      z.audio.node = node;
+    }, () => {});
   }
 
   z.start = function () {
