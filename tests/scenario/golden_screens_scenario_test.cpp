@@ -123,5 +123,17 @@ TEST(GoldenScreen, ThePrintingWindowWithItsBarBegun) {
   ExpectGolden(shot.image, "printing");
 }
 
+// The text screen as the game leaves it for a card without settings: its five lines, the prompt
+// and the cursor after it, light grey on black in the middle of the window.
+TEST(GoldenScreen, TheTextScreenAskingForEnter) {
+  GameRun run;
+  run.dismiss_title = false;
+  run.host.conditions.env.erase("BLASTER");
+  run.host.conditions.types_on_text_screen = true;  // the line is typed in the window
+  const Golden shot(run, 500);
+  run.Run(600);
+  ExpectGolden(shot.image, "text-screen");
+}
+
 }  // namespace
 }  // namespace zz
