@@ -9,8 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   zz::GameOptions options;
+  // Every line the file reader cannot use is skipped, and what it takes stays in range.
+  zz::ParseSettingsText(text, "zigzaggo.conf", options);
+  if (options.window_scale < 0 || options.window_scale > zz::kMaxWindowScale) __builtin_trap();
   std::string error;
-  zz::ParseSettingsText(text, "zigzaggo.conf", options, error);
   std::vector<std::string> words;
   size_t at = 0;
   while (at <= text.size()) {
