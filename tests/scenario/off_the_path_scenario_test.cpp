@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/host/headless/script.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "scenario/game_run.h"
 #include "scenario/picture_fixtures.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "desktop/png.h"
 #include "platform/screen.h"
 #include "scenario/shows_image.h"
 #include "ui/sprites.h"

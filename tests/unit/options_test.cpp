@@ -1,4 +1,4 @@
-#include "platform/options.h"
+#include "desktop/options.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

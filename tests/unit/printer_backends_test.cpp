@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/printer_backends.h"
 #include "platform/printer.h"
-#include "platform/printing/printer_backends.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/printout_fixtures.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/host/headless/script.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-#include "platform/png.h"
 #include "unit/files_scratch_dir.h"
 
 namespace zz {

@@ -8,12 +8,12 @@
 
 #include "app/game.h"
 #include "commands.h"
+#include "desktop/png.h"
 #include "files/container.h"
 #include "files/pcx.h"
 #include "picture_tools.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "play/labels.h"
 #include "play/picture_file.h"

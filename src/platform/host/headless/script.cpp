@@ -9,8 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/options.h"
 #include "platform/machine.h"
-#include "platform/options.h"
 
 namespace zz {
 

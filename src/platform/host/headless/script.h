@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "desktop/png.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/png.h"
+#include "platform/host_interface.h"
 
 namespace zz {
 

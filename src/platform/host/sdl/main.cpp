@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "platform/datadir.h"
+#include "desktop/datadir.h"
+#include "desktop/options.h"
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/messages.h"
-#include "platform/options.h"
 
 namespace {
 

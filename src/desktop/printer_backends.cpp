@@ -1,4 +1,4 @@
-#include "platform/printing/printer_backends.h"
+#include "desktop/printer_backends.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -19,8 +19,9 @@
 #include <ctime>
 #include <fstream>
 
+#include "desktop/printout_png.h"
 #include "platform/messages.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/datadir.h"
+#include "desktop/datadir.h"
 
 #include <limits.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/options.h"
+#include "desktop/options.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
