@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "sound/sound_state.h"
@@ -35,7 +36,7 @@ struct Game {
 
   Machine& m;
 
-  std::string versionText = "1.31";
+  std::string versionText = kVersionText;
   int adapterType = 0;
   int adapterMono = 0;
   int nextDot = 1;

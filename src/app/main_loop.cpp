@@ -9,6 +9,7 @@
 #include "play/play_screen.h"
 #include "print/print.h"
 #include "sound/sound.h"
+#include "ui/layout.h"
 #include "ui/picture_dialog.h"
 
 namespace zz {
@@ -29,7 +30,7 @@ void RunMainLoop(Game& g) {
       if (button >= 0) {
         DrawToolButtonPressed(g, button);
         pressed[button] = -1;
-      } else if (x > 100) {
+      } else if (x > kPictureAreaLeft) {
         PictureClick(g, x, y);
       }
     }

@@ -13,6 +13,7 @@
 #include "play/labels.h"
 #include "play/wipes.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -156,16 +157,16 @@ void StartPicture(Game& g, const std::string& pictureName) {
 
   if (n > 26 && g.useLetters) {
     // Letters stop at Z: this picture and the next ones get numbers until the button is used.
-    DrawToolButtonUp(m, 27, 210);
-    ShowIcon(m, g.sprites.iconNumbers, 35, 215);
+    DrawToolButtonUp(m, kLabelsButtonX, kLabelsButtonY);
+    ShowIcon(m, g.sprites.iconNumbers, kNumbersIconX, kNumbersIconY);
     g.useLetters = 0;
   }
 
   for (int i = 1; i <= n; ++i) {
     const Dot& d = dots[static_cast<size_t>(i - 1)];
     g.dots[static_cast<size_t>(i)] = d;
-    DrawCircle(m, d.x, d.y, 3, 12);
-    FloodFill(m, d.x, d.y, 12);
+    DrawCircle(m, d.x, d.y, kDotRadius, kUnjoinedDotColour);
+    FloodFill(m, d.x, d.y, kUnjoinedDotColour);
     DrawDotLabel(m, g.sprites, g.useLetters, i, d.labelX, d.labelY);
   }
   g.dots[static_cast<size_t>(n + 1)].x = -1;

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "sound/sound.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -21,7 +22,6 @@ constexpr int kListColumn = 30;
 constexpr int kListTextColour = 0;
 constexpr int kNormalColour = 3;      // cyan
 constexpr int kHighlightColour = 12;  // light red
-constexpr int kFont8x16 = 3;
 // A blank, the name in 12 columns, a blank.
 const char kNameField[] = " \\          \\ ";
 
@@ -54,7 +54,7 @@ bool EntryEmpty(const std::vector<std::string>& names, int e) {
 void DrawEntry(Machine& m, const std::vector<std::string>& names, int entry, int line,
                int background) {
   DrawText(m, FormatField(kNameField, names[static_cast<size_t>(entry - 1)]),
-           kFirstListRow + line - 1, kListColumn, kListTextColour, background, kFont8x16);
+           kFirstListRow + line - 1, kListColumn, kListTextColour, background, kFontNumber8x16);
 }
 
 // Entries top to top + 9 on lines 1 to 10; the line of an empty entry keeps what it shows.
@@ -97,10 +97,10 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
   DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
   DrawRaisedFrame(m, 352, 220, 64, 22, -1);
   const std::string ok = Message("button", "Ok");
-  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFont8x16);
+  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFontNumber8x16);
   DrawRaisedFrame(m, 352, 252, 64, 22, -1);
   const std::string cancel = Message("button", "Cancel");
-  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFont8x16);
+  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFontNumber8x16);
   DrawRaisedFrame(m, 352, 153, 64, 22, -1);
   DrawUpArrow(m, 382, 170);
   DrawRaisedFrame(m, 352, 185, 64, 22, -1);

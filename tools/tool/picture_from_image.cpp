@@ -58,7 +58,7 @@ constexpr int kLeastDotGap = 8;
 constexpr double kSegmentClear = 6.0;
 
 constexpr int W = kImageWidth;
-constexpr int H = kPlayHeight;
+constexpr int H = kPaletteTop;
 
 int Grey(uint32_t rgb) {
   return static_cast<int>(
