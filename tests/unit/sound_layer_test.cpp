@@ -10,6 +10,7 @@
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 #include "unit/sound_files.h"
 
 namespace zz {
@@ -50,13 +51,7 @@ struct SoundFixture : ::testing::Test {
   }
   // The events of one kind, without their times.
   std::vector<std::string> Events(const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& line : host.log()) {
-      const size_t space = line.find(' ');
-      const std::string event = line.substr(space + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
-    }
-    return out;
+    return testing::LoggedEvents(host, kind);
   }
   testing::ScratchDir dir;
   HeadlessHost host;
@@ -285,8 +280,8 @@ TEST_F(SoundFixture, ThePauseSwitchPausesTheMusicAroundTheEffect) {
   PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, true);
   PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, false);
   std::vector<std::string> order;
-  for (const std::string& line : host.log()) {
-    const std::string event = line.substr(line.find(' ') + 1);
+  for (const LogRecord& record : host.log()) {
+    const std::string& event = record.event;
     if (event.rfind("music p", 0) == 0 || event.rfind("music r", 0) == 0) order.push_back(event);
     if (event.rfind("wav", 0) == 0) order.push_back("wav");
   }

@@ -17,6 +17,7 @@
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -408,7 +409,7 @@ TEST_F(CardFixture, AFileThatIsMissingOrCannotBeReadIsSkipped) {
   }
   host.WaitUntil(host.NowMicros() + 300000);
   EXPECT_TRUE(SoundingRuns(Heard()).empty());
-  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
+  EXPECT_TRUE(testing::LoggedEvents(host, "wav ").empty());
 }
 
 TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
@@ -417,11 +418,8 @@ TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
   PlayWaveFile(m, "boing");
   PlayWaveFile(m, "BOING.Wav");
   PlayWaveFile(m, "zing.wav");  // already ends in .WAV, so zing.wav.WAV is not opened
-  std::vector<std::string> played;
-  for (const std::string& line : host.log()) {
-    if (line.find(" wav ") != std::string::npos) played.push_back(line.substr(line.find("wav")));
-  }
-  EXPECT_EQ(played, (std::vector<std::string>{"wav boing.WAV", "wav BOING.Wav"}));
+  EXPECT_EQ(testing::LoggedEvents(host, "wav "),
+            (std::vector<std::string>{"wav boing.WAV", "wav BOING.Wav"}));
 }
 
 TEST_F(CardFixture, WavePlaysAtItsRateAndReturnsWhenPlayed) {
@@ -501,7 +499,7 @@ TEST_F(CardFixture, AnEffectFarLongerThanAnyTheGameHasIsLeftOut) {
     EXPECT_TRUE(host.text_lines().empty());
     start = host.NowMicros();
   }
-  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
+  EXPECT_TRUE(testing::LoggedEvents(host, "wav ").empty());
   PlayWaveFile(m, "yay");
   EXPECT_EQ(host.NowMicros() - start, 100000 + 29000000);
 }

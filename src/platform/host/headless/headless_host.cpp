@@ -232,7 +232,24 @@ PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
 
 void HeadlessHost::LogEvent(const std::string& event) {
   // The log is read as UTF-8; the screen's text is in code page 437.
-  log_.push_back(std::to_string(now_us_ / 1000) + " " + Utf8FromCp437(event));
+  log_.push_back({now_us_ / 1000, Utf8FromCp437(event)});
+}
+
+std::string LogLine(const LogRecord& record) {
+  return std::to_string(record.ms) + " " + record.event;
+}
+
+bool ParseLogLine(const std::string& line, LogRecord& record) {
+  const size_t space = line.find(' ');
+  if (space == 0 || space == std::string::npos) return false;
+  int64_t ms = 0;
+  for (size_t i = 0; i < space; ++i) {
+    if (line[i] < '0' || line[i] > '9' || ms > (INT64_MAX - 9) / 10) return false;
+    ms = ms * 10 + (line[i] - '0');
+  }
+  record.ms = ms;
+  record.event = line.substr(space + 1);
+  return true;
 }
 
 }  // namespace zz
