@@ -50,8 +50,7 @@ struct Game {
   int paletteMarkerY = 0;
   int useLetters = 0;
   std::vector<std::string> pictureNames;  // 1-based in the game's terms: entry 1 is [0]
-  int pictureCount = 0;
-  std::vector<uint8_t> saveUnder;  // 64000 bytes: the screen under a window
+  std::vector<uint8_t> saveUnder;         // 64000 bytes: the screen under a window
   std::array<int, 14> wipeUsed{};
 
   // Dot table, entries 1..100 stored from [1]; [0] is unused. The entry after the last dot

@@ -5,6 +5,7 @@
 #include "app/tool_panel.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/picture_file.h"
 #include "play/play_screen.h"
 #include "print/print.h"
@@ -81,9 +82,7 @@ void RunMainLoop(Game& g) {
       PictureClick(g, due.x, due.y);
     }
 
-    std::string key = ReadKey(m);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string key = AsciiUpper(ReadKey(m));
     if (key == "M") {
       NextTune(m, g.sound);
     } else if (key == "A" && !g.colouringMode) {

@@ -50,7 +50,6 @@ void StartUp(Game& g) {
 
   // The picture list holds 100 names; further picture files are ignored.
   g.pictureNames = ListFiles(m, "*.DOT", kMaxPictures);
-  g.pictureCount = static_cast<int>(g.pictureNames.size());
 
   InitSound(m, g.sound);
   FindTempDir(m, g.tempDir);

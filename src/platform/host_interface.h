@@ -26,6 +26,11 @@ struct ProgramEnd {
 // The exit status of a program ended by a fatal message: a launcher or a script can tell.
 constexpr int kFatalExitStatus = 1;
 
+// The one way to end the program at once, with its exit status.
+[[noreturn]] inline void EndProgram(int status) {
+  throw ProgramEnd{status};
+}
+
 struct MouseEvent {
   enum Kind { kPress, kRelease };
   Kind kind = kPress;

@@ -415,7 +415,7 @@ void EndWithMessage(Machine& m, const std::vector<std::string>& lines) {
     const int64_t until = m.host.NowMicros() + kMessageShownMicros;
     while (m.host.NowMicros() < until && ReadKey(m).empty()) m.host.IdleWait();
   }
-  throw ProgramEnd{kFatalExitStatus};
+  EndProgram(kFatalExitStatus);
 }
 
 void DrawTextScreen(const Screen& s, bool cursor_on, uint8_t* frame) {

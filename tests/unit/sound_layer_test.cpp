@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "platform/bytes.h"
 #include "platform/host/headless/headless_host.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
@@ -24,15 +25,11 @@ using testing::WaveFile;
 
 constexpr double kUnitUs = 2048e6 / 1193180.0;
 
-void Put32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 // A bank whose sounds 1 and 3 are 0.1 s of an 8000 Hz square; sound 2 has no entry.
 std::string ClickBank() {
   std::string bank(7 + 4 * 32, '\0');
   for (int n : {1, 3}) {
-    Put32(bank, 7 + 4 * (n - 1), static_cast<uint32_t>(bank.size()));
+    WriteLe(bank, 7 + 4 * (n - 1), static_cast<uint32_t>(bank.size()), 4);
     std::string record(8, 'x');
     record +=
         {'\0', static_cast<char>(131), static_cast<char>(800 & 0xff), static_cast<char>(800 >> 8)};

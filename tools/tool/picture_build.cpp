@@ -24,6 +24,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/labels.h"
 
 namespace zz::tool {
@@ -117,11 +118,6 @@ bool IsPath(const std::string& kind) {
 
 bool ParseWhole(const std::string& word, int& value) {
   return ParseInt(word, -32768, 32767, value);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // ---- curves ----
@@ -230,7 +226,7 @@ class SourceReader {
       }
       if (what == "name") {
         if (words.size() != 2) return Fail(error, "name takes one word, as in name HOUSE");
-        source.name = Upper(words[1]);
+        source.name = AsciiUpper(words[1]);
         if (!IsPictureStem(source.name))
           return Fail(error, "a name is 1 to 8 letters, digits, _ or -");
       } else if (what == "dot") {
@@ -657,7 +653,7 @@ int PictureBuild(const Args& args) {
   if (!reader.Read(std::string(text.begin(), text.end()), source, error))
     return SourceFailure(args[0], error);
   if (source.name.empty()) {
-    source.name = Upper(std::filesystem::path(args[0]).stem().string());
+    source.name = AsciiUpper(std::filesystem::path(args[0]).stem().string());
     if (!IsPictureStem(source.name))
       return SourceFailure(args[0], {0,
                                      "the file name makes no 8.3 name; give the picture a "

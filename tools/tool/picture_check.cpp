@@ -21,6 +21,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/colouring.h"
 #include "play/picture_file.h"
 
@@ -497,7 +498,7 @@ int PictureCheck(const Args& args) {
   if (args.size() != 1) return Refuse("check-picture needs STEM (see --help)");
   std::filesystem::path path(args[0]);
   std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ext = AsciiUpper(ext);
   if (ext == ".DOT") path.replace_extension();
   const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
   const std::string stem = path.filename().string();

@@ -30,6 +30,7 @@
 
 #include "commands.h"
 #include "picture_tools.h"
+#include "platform/text.h"
 
 namespace zz::tool {
 namespace {
@@ -719,7 +720,7 @@ int PictureFromImage(const Args& args) {
     if (name == "--preview") preview = value;
   }
   std::string stem = words[1];
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  stem = AsciiUpper(stem);
   if (!IsPictureStem(stem)) return Fail("a picture's name is 1 to 8 letters, digits, _ or -");
   const std::string out_dir = words.size() == 3 ? words[2] : ".";
   const std::string& name = words[0];

@@ -88,13 +88,13 @@ void HeadlessHost::AdvanceTo(int64_t target_us) {
       now_us_ = item.at_us;
     }
     item.action();
-    if (ending_) throw ProgramEnd{};
+    if (ending_) EndProgram(0);
   }
   if (target_us > now_us_) {
     RenderAudioUntil(target_us);
     now_us_ = target_us;
   }
-  if (ending_) throw ProgramEnd{};
+  if (ending_) EndProgram(0);
 }
 
 void HeadlessHost::WaitUntil(int64_t deadline_us) {

@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "desktop/options.h"
+#include "platform/bytes.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace zz {
 
@@ -18,19 +20,6 @@ namespace {
 
 constexpr int64_t kClickMicros = 50000;  // a click's release follows its press after 50 ms
 constexpr int64_t kEndGraceMicros = 1000;
-
-std::string Trim(const std::string& s) {
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
-  return s.substr(begin, end - begin);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> Words(const std::string& s) {
   std::istringstream in(s);
@@ -77,7 +66,7 @@ bool ParsePrinterFailure(const std::vector<std::string>& args, PrinterFailure& f
   if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, number)) return false;
   failure = PrinterFailure{};
   failure.index = number;
-  const std::string kind = Lower(args[2]);
+  const std::string kind = AsciiLower(args[2]);
   size_t next = 3;
   if (kind == "timeout") {
     failure.reply.outcome = PrinterOutcome::kTimeOut;
@@ -121,7 +110,7 @@ bool ParseHostCondition(const std::vector<std::string>& args, const std::string&
     return false;
   }
   HeadlessConditions& c = script.conditions;
-  const std::string word = Lower(args[0]);
+  const std::string word = AsciiLower(args[0]);
   auto arity = [&](size_t count) {
     if (args.size() == count) return true;
     why = "host takes " + std::to_string(count) + (count == 1 ? " value" : " values");
@@ -206,7 +195,7 @@ std::string ScriptKeyCode(const std::string& name) {
       {"left", 256 + 0x4b}, {"right", 256 + 0x4d}, {"home", 256 + 0x47},   {"end", 256 + 0x4f},
       {"pgup", 256 + 0x49}, {"pgdn", 256 + 0x51},  {"insert", 256 + 0x52}, {"delete", 256 + 0x53},
   };
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLower(name);
   for (const Named& k : kKeys) {
     if (lower != k.name) continue;
     if (k.code < 256) return std::string(1, static_cast<char>(k.code));
@@ -228,7 +217,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
     const std::string trimmed = Trim(raw);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const size_t space = trimmed.find_first_of(" \t");
-    const std::string verb = Lower(trimmed.substr(0, space));
+    const std::string verb = AsciiLower(trimmed.substr(0, space));
     // What follows the command word and one blank, as written.
     const std::string rest = space == std::string::npos ? "" : trimmed.substr(space + 1);
     ScriptCommand c;
@@ -335,10 +324,6 @@ IndexedImage SurfaceImage(const Machine& m) {
 
 namespace {
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
@@ -365,18 +350,18 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int 
   std::string out;
   out.reserve(44 + data_bytes);
   out += "RIFF";
-  PutLe(out, static_cast<uint32_t>(36 + data_bytes), 4);
+  AppendLe(out, static_cast<uint32_t>(36 + data_bytes), 4);
   out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, 2, 2);  // stereo
-  PutLe(out, static_cast<uint32_t>(rate_hz), 4);
-  PutLe(out, static_cast<uint32_t>(rate_hz) * 4, 4);
-  PutLe(out, 4, 2);
-  PutLe(out, 16, 2);
+  AppendLe(out, 16, 4);
+  AppendLe(out, 1, 2);  // PCM
+  AppendLe(out, 2, 2);  // stereo
+  AppendLe(out, static_cast<uint32_t>(rate_hz), 4);
+  AppendLe(out, static_cast<uint32_t>(rate_hz) * 4, 4);
+  AppendLe(out, 4, 2);
+  AppendLe(out, 16, 2);
   out += "data";
-  PutLe(out, static_cast<uint32_t>(data_bytes), 4);
-  for (const int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
+  AppendLe(out, static_cast<uint32_t>(data_bytes), 4);
+  for (const int16_t s : samples) AppendLe(out, static_cast<uint16_t>(s), 2);
   return WriteFile(path, out.data(), out.size(), error);
 }
 

@@ -215,7 +215,7 @@ bool SdlHost::Closing() const {
 }
 
 void SdlHost::ThrowIfClosed() {
-  if (Closing()) throw ProgramEnd{};
+  if (Closing()) EndProgram(0);
 }
 
 void SdlHost::Pump() {
