@@ -61,9 +61,7 @@ void ShowTitle(Game& g) {
   Machine& m = g.m;
 
   // The pointer is still hidden after the mouse reset.
-  const StoredImage under = CaptureImage(m, kSavedX1, kSavedY1, kSavedX2, kSavedY2);
-  if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
-  std::copy(under.begin(), under.end(), g.saveUnder.begin());
+  SaveUnder(m, kSavedX1, kSavedY1, kSavedX2, kSavedY2, g.saveUnder);
 
   DrawPanel(m, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   const int status = UnpackAndDrawImage(m, g.tempDir, "TITLE.TNY", kPictureTop, kPictureLeftByte);

@@ -585,6 +585,12 @@ StoredImage CaptureImage(Machine& m, int x1, int y1, int x2, int y2) {
   return image;
 }
 
+void SaveUnder(Machine& m, int x1, int y1, int x2, int y2, std::vector<uint8_t>& save_under) {
+  const StoredImage under = CaptureImage(m, x1, y1, x2, y2);
+  if (save_under.size() < under.size()) save_under.resize(under.size());
+  std::copy(under.begin(), under.end(), save_under.begin());
+}
+
 void PutImage(Machine& m, int x, int y, const StoredImage& image, PutMode mode) {
   if (image.size() < 4) return;
   const size_t w = image[0] | image[1] << 8;

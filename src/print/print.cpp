@@ -178,10 +178,8 @@ void PrintPicture(Game& g) {
 
   // The pointer stays hidden until the window is gone.
   MouseHide(m);
-  const StoredImage under = CaptureImage(m, kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth,
-                                         kWindowTop + kWindowHeight);
-  if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
-  std::copy(under.begin(), under.end(), g.saveUnder.begin());
+  SaveUnder(m, kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight,
+            g.saveUnder);
   DrawPanel(m, kWindowLeft, kWindowTop, kWindowWidth, kWindowHeight);
   // The line is centred on the columns that the English one fills.
   const std::string line = Message("printing", "Printing - Press Esc To Stop");
