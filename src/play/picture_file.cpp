@@ -58,13 +58,12 @@ bool ReadNumber(const std::vector<uint8_t>& bytes, size_t end, size_t& at, int& 
   }
   if (text.empty() || !IsDecimal(text)) return false;
   while (at < end && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
-  if (at < end && bytes[at] == ',') {
+  // A comma or a line's end closes the number; a CR may have its LF after it.
+  if (at < end && (bytes[at] == ',' || bytes[at] == '\n')) {
     ++at;
   } else if (at < end && bytes[at] == '\r') {
     ++at;
     if (at < end && bytes[at] == '\n') ++at;
-  } else if (at < end && bytes[at] == '\n') {
-    ++at;
   }
   // Rounded to the nearest whole number, a half going to the even neighbour.
   const double rounded = std::nearbyint(std::strtod(text.c_str(), nullptr));

@@ -280,8 +280,10 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   const auto start_us = static_cast<double>(m.host.NowMicros());
   uint64_t bytes_queued = 0;
   const auto end_of_queued = [&] {
+    // Whole frames: the integer division is meant.
+    const uint64_t frames = bytes_queued / channels;  // NOLINT(bugprone-integer-division)
     return static_cast<int64_t>(
-        std::ceil(start_us + static_cast<double>(bytes_queued / channels) * us_per_frame - 1e-6));
+        std::ceil(start_us + static_cast<double>(frames) * us_per_frame - 1e-6));
   };
   const auto read_block = [&](std::vector<uint8_t>& block) {
     block.resize(static_cast<size_t>(std::min<uint64_t>(left, kWaveBlockBytes)));

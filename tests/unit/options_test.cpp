@@ -181,7 +181,7 @@ TEST(Options, ALineThatCannotBeUsedIsSkippedAndNamedWithItsFileAndLine) {
 
 TEST(Options, OnlyASmallPlainFileIsReadAsTheSettings) {
   testing::ScratchDir dir;
-  const std::string base = dir.path();
+  const std::string& base = dir.path();
   std::string text;
   std::string error;
   // None at all: nothing to read, nothing to say.

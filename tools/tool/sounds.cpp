@@ -330,7 +330,7 @@ bool ReadRecipeLine(const std::vector<std::string>& words, Recipe& recipe, doubl
     bool placed = false;
     double hold_ms = 0;  // notes: how long each rings on, when not just its own length
     while (next < words.size()) {
-      const std::string option = words[next++];
+      const std::string& option = words[next++];
       const bool tonal = part.shape != Shape::kNoise && part.shape != Shape::kSample;
       double percent = 0;
       if (option == "to" && command == "tone") {

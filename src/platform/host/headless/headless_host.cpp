@@ -216,7 +216,7 @@ PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote HeadlessHost::PrinterRefusal() {
-  const PrinterJobNote note =
+  PrinterJobNote note =
       PrintGateNote(conditions.print, conditions.print_delay_s, last_print_us_, now_us_);
   if (!note.line1.empty()) LogEvent("print refused");
   return note;

@@ -707,7 +707,7 @@ printing::PrinterBackend& SdlHost::Printer() {
 }
 
 PrinterJobNote SdlHost::PrinterRefusal() {
-  const PrinterJobNote gate =
+  PrinterJobNote gate =
       PrintGateNote(options_.print, options_.print_delay_s, last_print_us_, NowMicros());
   if (!gate.line1.empty()) return gate;
   return Printer().Problem();
@@ -722,7 +722,7 @@ PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote SdlHost::PrinterEndJob(bool completed) {
-  const PrinterJobNote note = Printer().EndJob(completed);
+  PrinterJobNote note = Printer().EndJob(completed);
   last_print_us_ = NowMicros();
   return note;
 }
