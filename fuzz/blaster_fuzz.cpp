@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "sound/sound.h"
 #include "sound/sound_state.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/printout_png.h"
 #include "platform/printing/escp_render.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

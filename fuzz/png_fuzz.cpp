@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/png.h"
 #include "fuzz_files.h"
-#include "platform/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = zz::fuzz::PutFile("in.png", data, size);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/printer_backends.h"
 #include "platform/printer.h"
-#include "platform/printing/printer_backends.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

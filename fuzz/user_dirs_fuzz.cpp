@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/printer_backends.h"
 #include "fuzz_files.h"
-#include "platform/printing/printer_backends.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string home = zz::fuzz::ScratchFolder();

@@ -18,7 +18,7 @@ packages=(
 # Playing never needs them.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev clang-format
+  clang-14 libclang-rt-14-dev clang-format clang-tidy-14
   xvfb xauth sox xdotool x11-apps python3 tuxpaint
   desktop-file-utils appstream dpkg-dev file
   debhelper lintian man-db

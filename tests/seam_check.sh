@@ -6,6 +6,9 @@
 #   play/, print/  may use app/game.h (the shared state), no other app/ header
 #   files/, sound/, ui/, platform/   include no app/, play/ or print/ header, except the
 #                  hosts' entry points (host/sdl/main.cpp, host/web/main.cpp), which start the game
+#   desktop/       what only the desktop needs: includes only platform/ and desktop/ headers;
+#                  no game file, platform service or the page includes it, only the desktop
+#                  hosts (host/sdl/, host/headless/)
 # This check fails when a game source calls the system directly or an include runs the wrong way.
 # Usage: tests/seam_check.sh SRC_DIR
 set -euo pipefail
@@ -58,6 +61,14 @@ for dir in files sound ui; do
 done
 report "platform/ is below the game: only the hosts' entry points start it" \
   "$(includes platform '(app|play|print)/' platform/host/sdl/main.cpp platform/host/web/main.cpp)"
+report "desktop/ sits beside the machine: it includes only platform/ and desktop/ headers" \
+  "$(includes desktop '(app|play|print|ui|files|sound)/')"
+for dir in app play print ui files sound; do
+  report "$dir/ is part of the page too: it includes no desktop/ header" \
+    "$(includes "$dir" 'desktop/')"
+done
+report "only the desktop hosts include desktop/: the machine's services and the page do not" \
+  "$(includes platform 'desktop/' | grep -vE '^[^:]*/platform/host/(sdl|headless)/' || true)"
 
 if [ "$wrong" -ne 0 ]; then
   echo "an include above runs against the direction of the layers"

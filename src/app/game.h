@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "sound/sound_state.h"
@@ -35,7 +36,7 @@ struct Game {
 
   Machine& m;
 
-  std::string versionText = "1.31";
+  std::string versionText = kVersionText;
   int adapterType = 0;
   int adapterMono = 0;
   int nextDot = 1;
@@ -49,8 +50,7 @@ struct Game {
   int paletteMarkerY = 0;
   int useLetters = 0;
   std::vector<std::string> pictureNames;  // 1-based in the game's terms: entry 1 is [0]
-  int pictureCount = 0;
-  std::vector<uint8_t> saveUnder;  // 64000 bytes: the screen under a window
+  std::vector<uint8_t> saveUnder;         // 64000 bytes: the screen under a window
   std::array<int, 14> wipeUsed{};
 
   // Dot table, entries 1..100 stored from [1]; [0] is unused. The entry after the last dot

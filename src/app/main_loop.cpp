@@ -5,10 +5,12 @@
 #include "app/tool_panel.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/picture_file.h"
 #include "play/play_screen.h"
 #include "print/print.h"
 #include "sound/sound.h"
+#include "ui/layout.h"
 #include "ui/picture_dialog.h"
 
 namespace zz {
@@ -29,7 +31,7 @@ void RunMainLoop(Game& g) {
       if (button >= 0) {
         DrawToolButtonPressed(g, button);
         pressed[button] = -1;
-      } else if (x > 100) {
+      } else if (x > kPictureAreaLeft) {
         PictureClick(g, x, y);
       }
     }
@@ -80,9 +82,7 @@ void RunMainLoop(Game& g) {
       PictureClick(g, due.x, due.y);
     }
 
-    std::string key = ReadKey(m);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string key = AsciiUpper(ReadKey(m));
     if (key == "M") {
       NextTune(m, g.sound);
     } else if (key == "A" && !g.colouringMode) {

@@ -4,12 +4,14 @@
 
 #include "app/title.h"
 #include "app/tool_panel.h"
+#include "app/version.h"
 #include "files/tempdir.h"
 #include "platform/audio.h"
 #include "platform/filesearch.h"
 #include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "ui/alert.h"
 #include "ui/sprites.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int64_t kMinimumFreeMemory = 200000;
 constexpr size_t kSaveUnderBytes = 64000;
-constexpr size_t kMusicBufferBytes = 65534;
 // The longest the program's end waits for its last sounds.
 constexpr int kLastSoundMaxMs = 2000;
 
@@ -28,7 +29,7 @@ constexpr int kLastSoundMaxMs = 2000;
 // message.
 void StartUp(Game& g) {
   Machine& m = g.m;
-  g.versionText = "1.31";
+  g.versionText = kVersionText;
   g.random.engine.seed(static_cast<uint32_t>(std::llround(m.host.SecondsSinceMidnight() * 1000.0)));
 
   DetectAdapter(m, g.adapterType, g.adapterMono);
@@ -49,7 +50,6 @@ void StartUp(Game& g) {
 
   // The picture list holds 100 names; further picture files are ignored.
   g.pictureNames = ListFiles(m, "*.DOT", kMaxPictures);
-  g.pictureCount = static_cast<int>(g.pictureNames.size());
 
   InitSound(m, g.sound);
   FindTempDir(m, g.tempDir);

@@ -10,6 +10,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -44,7 +45,6 @@ constexpr int kButtonHeight = 22;
 // The points it reacts to lie strictly between these edges.
 constexpr TextButton kButton{kButtonX, kButtonY, 464, 314, 528, 338};
 constexpr int kCaptionRow = 21;
-constexpr int kFont8x16 = 3;
 // The title picture's line beside the version, red in the 8x14 font on the white strip: where
 // the picture has the English words, the window writes those of the player's language.
 constexpr const char* kTitleLine = MessageId("title", "Join the dots!");
@@ -52,7 +52,6 @@ constexpr int kTitleLineRow = 25;
 constexpr int kTitleLineColumn = 33;
 constexpr int kTitleLineColour = 4;
 constexpr int kTitleStripColour = 15;
-constexpr int kFont8x14 = 2;
 constexpr int kCellWidth = 8;
 constexpr int kCell8x14Height = 14;
 
@@ -62,9 +61,7 @@ void ShowTitle(Game& g) {
   Machine& m = g.m;
 
   // The pointer is still hidden after the mouse reset.
-  const StoredImage under = CaptureImage(m, kSavedX1, kSavedY1, kSavedX2, kSavedY2);
-  if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
-  std::copy(under.begin(), under.end(), g.saveUnder.begin());
+  SaveUnder(m, kSavedX1, kSavedY1, kSavedX2, kSavedY2, g.saveUnder);
 
   DrawPanel(m, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   const int status = UnpackAndDrawImage(m, g.tempDir, "TITLE.TNY", kPictureTop, kPictureLeftByte);
@@ -78,7 +75,7 @@ void ShowTitle(Game& g) {
       const int englishWidth = static_cast<int>(english.size()) * kCellWidth;
       FillBox(m, x, y, x + englishWidth - 1, y + kCell8x14Height - 1, kTitleStripColour);
       DrawText(m, line, kTitleLineRow, kTitleLineColumn, kTitleLineColour, kTitleStripColour,
-               kFont8x14);
+               kFontNumber8x14);
     }
   }
   if (status != 0) {
@@ -90,10 +87,10 @@ void ShowTitle(Game& g) {
   }
 
   DrawRaisedFrame(m, kFrameX, kFrameY, kFrameWidth, kFrameHeight, 0);
-  DrawText(m, "V" + g.versionText, kVersionRow, kVersionColumn, 0, 15, kFont8x16);
+  DrawText(m, "V" + g.versionText, kVersionRow, kVersionColumn, 0, 15, kFontNumber8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
   const std::string ok = Message("button", "Ok");
-  DrawText(m, ok, kCaptionRow, CaptionColumn(kButtonX, ok), 15, 7, kFont8x16);
+  DrawText(m, ok, kCaptionRow, CaptionColumn(kButtonX, ok), 15, 7, kFontNumber8x16);
 
   // The greeting; the title tune plays on after the window has closed.
   if (g.sound.soundCard != 0) {
@@ -115,7 +112,7 @@ void ShowTitle(Game& g) {
 void ShowFarewell(Game& g) {
   Machine& m = g.m;
   MouseHide(m);
-  FillBox(m, 100, 0, 639, 479, 15);
+  FillBox(m, kPictureAreaLeft, 0, kPictureAreaRight, kPictureAreaBottom, kPaperColour);
   if (g.sound.musicOn != 0) StopMusic(m);
   if (g.sound.soundCard != 0) PlayEffect(m, g.sound, g.random, EffectGroup::kGoodbye, false);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -20,7 +21,7 @@ constexpr ToolButton kButtons[kToolButtonCount] = {
     {27, 45, 27, 45, 70, 90, 38, 52},      // new picture
     {27, 100, 27, 100, 70, 145, 38, 107},  // hint
     {27, 155, 27, 155, 70, 200, 35, 164},  // print
-    {27, 210, 27, 210, 70, 255, 35, 215},  // labels, showing numbers
+    {kLabelsButtonX, kLabelsButtonY, 27, 210, 70, 255, kNumbersIconX, kNumbersIconY},  // labels
 };
 
 // The labels button's icon at rest while it shows letters.
@@ -50,7 +51,7 @@ int RestX(const Game& g, int button) {
 
 void DrawToolPanel(Game& g) {
   DrawPanel(g.m, 0, 0, 99, 479);
-  FillBox(g.m, 100, 0, 639, 479, 15);
+  FillBox(g.m, kPictureAreaLeft, 0, kPictureAreaRight, kPictureAreaBottom, kPaperColour);
   for (int button : {kNewPictureButton, kHintButton, kPrintButton, kLabelsButton, kQuitButton}) {
     DrawToolButtonRaised(g, button);
   }

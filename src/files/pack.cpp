@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "files/container.h"
+#include "platform/bytes.h"
 
 namespace zz {
 namespace {
@@ -80,11 +81,6 @@ class GroupWriter {
   unsigned control_ = 0;
   int used_ = 16;
 };
-
-void PutWord(std::vector<uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
 
 }  // namespace
 
@@ -195,26 +191,26 @@ std::vector<uint8_t> PackContainer(const uint8_t* data, size_t size, const PackO
                                           std::max<size_t>(size, 1)),
                          1, kContainerMaxBlock);
   std::vector<uint8_t> out(kContainerMagic, kContainerMagic + 6);
-  PutWord(out, 0);  // not examined by the decoder
+  AppendLe(out, 0, 2);  // not examined by the decoder
   const uint32_t unpacked = static_cast<uint32_t>(std::min<size_t>(size, 0x7FFFFFFF));
-  PutWord(out, unpacked & 0xFFFF);
-  PutWord(out, unpacked >> 16);
-  PutWord(out, static_cast<unsigned>(block));
-  PutWord(out, ContainerCheckValue(data, size));
+  AppendLe(out, unpacked & 0xFFFF, 2);
+  AppendLe(out, unpacked >> 16, 2);
+  AppendLe(out, static_cast<unsigned>(block), 2);
+  AppendLe(out, ContainerCheckValue(data, size), 2);
 
   for (size_t at = 0; at < size; at += block) {
     const size_t n = std::min(block, size - at);
     std::vector<uint8_t> payload;
     if (!options.store_only) payload = CompressBlock(data + at, n, options);
     if (!options.store_only && payload.size() < n) {
-      PutWord(out, static_cast<unsigned>(payload.size()));
+      AppendLe(out, static_cast<unsigned>(payload.size()), 2);
       out.insert(out.end(), payload.begin(), payload.end());
     } else {
-      PutWord(out, static_cast<unsigned>(-static_cast<int>(n)) & 0xFFFF);
+      AppendLe(out, static_cast<unsigned>(-static_cast<int>(n)) & 0xFFFF, 2);
       out.insert(out.end(), data + at, data + at + n);
     }
   }
-  PutWord(out, 0);
+  AppendLe(out, 0, 2);
   return out;
 }
 

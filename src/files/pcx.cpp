@@ -73,7 +73,7 @@ void PcxReadErrorEnd(Machine& m, int error) {
   m.host.WriteErrorLine("Error: " + NumberText(error));
   while (ReadKey(m).empty()) m.host.IdleWait();
   SetTextMode(m);
-  throw ProgramEnd{kFatalExitStatus};
+  EndProgram(kFatalExitStatus);
 }
 
 int DrawPcx(Machine& m, ByteInput& in, int top, int left) {

@@ -29,7 +29,7 @@ int DrawPcx(Machine& m, ByteInput& in, int top, int left);
 
 // A read error while an image is drawn stops the program: the cursor goes to row 1, column 1,
 // the speaker sounds 800 Hz for half a tick, "Error: " and the number are written, and after a
-// key press the text screen comes back and the program ends (throws ProgramEnd).
+// key press the text screen comes back and the program ends (EndProgram).
 [[noreturn]] void PcxReadErrorEnd(Machine& m, int error);
 
 // A picture of colour indices as a PCX file of the kind LoadPcx draws: manufacturer 10,

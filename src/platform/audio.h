@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace zz {
 

@@ -222,7 +222,7 @@ std::string ResolveGameFileName(Machine& m, const std::string& name) {
   if (PlayerMayProvide(name)) {
     const std::string player_dir = m.host.PlayerDir();
     if (!player_dir.empty() && !HasNul(name)) {
-      const std::string own = ResolveGameFileName(player_dir + "/" + name);
+      std::string own = ResolveGameFileName(player_dir + "/" + name);
       struct stat st;
       if (::stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return own;
     }

@@ -12,8 +12,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace zz {
 namespace {
@@ -33,15 +35,6 @@ constexpr int kResultNoMoreFiles = 18;
 constexpr int kAttributeReadOnly = 0x01;
 constexpr int kAttributeDirectory = 0x10;
 constexpr int kAttributeArchive = 0x20;
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string AsciiUpper(std::string s) {
-  for (char& c : s) c = AsciiUpper(c);
-  return s;
-}
 
 bool IsDosNameChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -100,11 +93,6 @@ bool HasShortShape(const std::string& name) {
   return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
 }
 
-void PutWord(std::string& s, size_t at, unsigned value) {
-  s[at] = static_cast<char>(value & 0xFF);
-  s[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 unsigned GetWord(const std::string& s, size_t at) {
   return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
@@ -136,8 +124,8 @@ std::string MakeEntry(const std::string& upper_name, const struct stat& st, int 
   unsigned date = 0;
   unsigned time = 0;
   DosDateTime(st.st_mtime, date, time);
-  PutWord(entry, kTimeOffset - kAttributeOffset, time);
-  PutWord(entry, kDateOffset - kAttributeOffset, date);
+  WriteLe(entry, kTimeOffset - kAttributeOffset, time, 2);
+  WriteLe(entry, kDateOffset - kAttributeOffset, date, 2);
   const uint64_t size =
       std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), 0xFFFFFFFFu);
   for (int i = 0; i < 4; ++i) {

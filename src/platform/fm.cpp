@@ -6,13 +6,13 @@
 
 #include <adplug/emuopl.h>
 
+#include "platform/audio.h"
 #include "platform/bytes.h"
 
 namespace zz {
 
 namespace {
 
-constexpr int64_t kTimerInputHz = 1193180;
 constexpr double kChipHz = 49716.0;  // the OPL2's own sample rate: 14.31818 MHz / 288
 constexpr size_t kHeaderSize = 40;
 constexpr int kStatusPlaying = 0xFF;
@@ -493,7 +493,7 @@ void FmMusic::Play(int16_t* out, int frames) {
     int chunk = frames;
     if (sequencer_.playing()) {
       // Render up to the next clock tick, then let the tick play its events.
-      const int64_t to_tick = (tick_length - tick_phase_ + kTimerInputHz - 1) / kTimerInputHz;
+      const int64_t to_tick = (tick_length - tick_phase_ + kTimerHz - 1) / kTimerHz;
       chunk = static_cast<int>(std::clamp<int64_t>(to_tick, 1, frames));
     } else if (tail_frames_ <= 0) {
       // The tune ended some time ago and its last notes have faded: the chip rests.
@@ -513,7 +513,7 @@ void FmMusic::Play(int16_t* out, int frames) {
     }
     frames -= chunk;
     if (sequencer_.playing()) {
-      tick_phase_ += static_cast<int64_t>(chunk) * kTimerInputHz;
+      tick_phase_ += static_cast<int64_t>(chunk) * kTimerHz;
       while (tick_phase_ >= tick_length && sequencer_.playing()) {
         tick_phase_ -= tick_length;
         sequencer_.Advance(1);

@@ -5,7 +5,7 @@
 #define ZZ_PLATFORM_MACHINE_H
 
 #include "platform/audio.h"
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 

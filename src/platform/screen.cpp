@@ -415,7 +415,7 @@ void EndWithMessage(Machine& m, const std::vector<std::string>& lines) {
     const int64_t until = m.host.NowMicros() + kMessageShownMicros;
     while (m.host.NowMicros() < until && ReadKey(m).empty()) m.host.IdleWait();
   }
-  throw ProgramEnd{kFatalExitStatus};
+  EndProgram(kFatalExitStatus);
 }
 
 void DrawTextScreen(const Screen& s, bool cursor_on, uint8_t* frame) {
@@ -583,6 +583,12 @@ StoredImage CaptureImage(Machine& m, int x1, int y1, int x2, int y2) {
     }
   }
   return image;
+}
+
+void SaveUnder(Machine& m, int x1, int y1, int x2, int y2, std::vector<uint8_t>& save_under) {
+  const StoredImage under = CaptureImage(m, x1, y1, x2, y2);
+  if (save_under.size() < under.size()) save_under.resize(under.size());
+  std::copy(under.begin(), under.end(), save_under.begin());
 }
 
 void PutImage(Machine& m, int x, int y, const StoredImage& image, PutMode mode) {

@@ -99,6 +99,9 @@ void DrawPath(Machine& m, const std::string& commands, const std::string& x_stri
 // The rectangle, corners in either order and edges included, as a stored image. Only the part
 // on the surface is kept (an empty 0 x 0 image when none is).
 StoredImage CaptureImage(Machine& m, int x1, int y1, int x2, int y2);
+// The rectangle, as CaptureImage stores it, into the front of a window's save-under buffer,
+// which grows when the image is larger; PutImage of the buffer puts the screen back.
+void SaveUnder(Machine& m, int x1, int y1, int x2, int y2, std::vector<uint8_t>& save_under);
 // Places a stored image with its top left corner at (x, y); pixels that would fall off the
 // surface are left out. An image shorter than its width and height words say draws nothing.
 void PutImage(Machine& m, int x, int y, const StoredImage& image, PutMode mode);

@@ -3,23 +3,19 @@
 #include "app/game.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
 
 namespace {
 
-constexpr int kSwatchColumns = 7;
-// The palette's two rows: where their buttons stand and the rows their swatches span.
-constexpr int kButtonY[2] = {377, 427};
-constexpr int kSwatchTop[2] = {382, 432};
-constexpr int kSwatchBottom[2] = {415, 465};
 // Colour 7 is the panels' grey and 0 the picture's lines: neither is offered.
 constexpr int kSwatchColour[2][kSwatchColumns] = {{1, 2, 3, 4, 5, 6, 8},
                                                   {9, 10, 11, 12, 13, 14, 15}};
 
 int ButtonX(int column) {
-  return 120 + 75 * column;
+  return kSwatchButtonLeft + kSwatchButtonStep * column;
 }
 
 // The swatch inside a palette button, as a click redraws it: one row lower at its top than the
@@ -37,19 +33,21 @@ void EnterColouring(Game& g) {
   g.paintColour = 1;
   MouseHide(m);
   // Its right and bottom edges fall just off the screen.
-  DrawPanel(m, 100, kPaletteTop, 540, 114);
+  DrawPanel(m, kPictureAreaLeft, kPaletteTop, 540, 114);
   for (int i = 0; i < kSwatchColumns; ++i) {
-    DrawToolButtonUp(m, ButtonX(i), kButtonY[0]);
-    DrawToolButtonUp(m, ButtonX(i), kButtonY[1]);
+    DrawToolButtonUp(m, ButtonX(i), kSwatchButtonY[0]);
+    DrawToolButtonUp(m, ButtonX(i), kSwatchButtonY[1]);
   }
   g.paletteMarkerX = ButtonX(0);
-  g.paletteMarkerY = kButtonY[0];
+  g.paletteMarkerY = kSwatchButtonY[0];
   DrawToolButtonDown(m, g.paletteMarkerX, g.paletteMarkerY);
   for (int row = 0; row < 2; ++row) {
     const int y0 = kSwatchTop[row];
     for (int i = 0; i < kSwatchColumns; ++i) {
-      DrawBox(m, 126 + 75 * i, y0, 158 + 75 * i, y0 + 33, 0);
-      FillBox(m, 127 + 75 * i, y0 + 1, 157 + 75 * i, y0 + 32, kSwatchColour[row][i]);
+      const int left = kSwatchLeft + kSwatchButtonStep * i;
+      const int right = kSwatchRight + kSwatchButtonStep * i;
+      DrawBox(m, left, y0, right, y0 + 33, 0);
+      FillBox(m, left + 1, y0 + 1, right - 1, y0 + 32, kSwatchColour[row][i]);
     }
   }
   MouseShow(m);
@@ -65,14 +63,15 @@ void ColouringClick(Game& g, int x, int y) {
   for (int row = 0; row < 2; ++row) {
     if (y < kSwatchTop[row] || y > kSwatchBottom[row]) continue;
     for (int i = 0; i < kSwatchColumns; ++i) {
-      if (x < 126 + 75 * i || x > 158 + 75 * i) continue;
+      if (x < kSwatchLeft + kSwatchButtonStep * i || x > kSwatchRight + kSwatchButtonStep * i)
+        continue;
       // Also a click on the chosen swatch redraws both buttons.
       const int ox = g.paletteMarkerX;
       const int oy = g.paletteMarkerY;
       const int oc = g.paintColour;
       g.paintColour = kSwatchColour[row][i];
       g.paletteMarkerX = ButtonX(i);
-      g.paletteMarkerY = kButtonY[row];
+      g.paletteMarkerY = kSwatchButtonY[row];
       PointerHidden hidden(m);
       DrawToolButtonUp(m, ox, oy);
       DrawSwatchInButton(m, ox, oy, oc);

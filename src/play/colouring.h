@@ -7,9 +7,6 @@ namespace zz {
 
 struct Game;
 
-// The top row of the palette's panel; clicks above it fill.
-constexpr int kPaletteTop = 368;
-
 // Draws the palette with colour 1 chosen and sets colouringMode.
 void EnterColouring(Game& g);
 // A click on the picture while colouring: above the palette it fills the region with the chosen

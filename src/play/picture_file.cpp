@@ -13,6 +13,7 @@
 #include "play/labels.h"
 #include "play/wipes.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -57,13 +58,12 @@ bool ReadNumber(const std::vector<uint8_t>& bytes, size_t end, size_t& at, int& 
   }
   if (text.empty() || !IsDecimal(text)) return false;
   while (at < end && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
-  if (at < end && bytes[at] == ',') {
+  // A comma or a line's end closes the number; a CR may have its LF after it.
+  if (at < end && (bytes[at] == ',' || bytes[at] == '\n')) {
     ++at;
   } else if (at < end && bytes[at] == '\r') {
     ++at;
     if (at < end && bytes[at] == '\n') ++at;
-  } else if (at < end && bytes[at] == '\n') {
-    ++at;
   }
   // Rounded to the nearest whole number, a half going to the even neighbour.
   const double rounded = std::nearbyint(std::strtod(text.c_str(), nullptr));
@@ -156,16 +156,16 @@ void StartPicture(Game& g, const std::string& pictureName) {
 
   if (n > 26 && g.useLetters) {
     // Letters stop at Z: this picture and the next ones get numbers until the button is used.
-    DrawToolButtonUp(m, 27, 210);
-    ShowIcon(m, g.sprites.iconNumbers, 35, 215);
+    DrawToolButtonUp(m, kLabelsButtonX, kLabelsButtonY);
+    ShowIcon(m, g.sprites.iconNumbers, kNumbersIconX, kNumbersIconY);
     g.useLetters = 0;
   }
 
   for (int i = 1; i <= n; ++i) {
     const Dot& d = dots[static_cast<size_t>(i - 1)];
     g.dots[static_cast<size_t>(i)] = d;
-    DrawCircle(m, d.x, d.y, 3, 12);
-    FloodFill(m, d.x, d.y, 12);
+    DrawCircle(m, d.x, d.y, kDotRadius, kUnjoinedDotColour);
+    FloodFill(m, d.x, d.y, kUnjoinedDotColour);
     DrawDotLabel(m, g.sprites, g.useLetters, i, d.labelX, d.labelY);
   }
   g.dots[static_cast<size_t>(n + 1)].x = -1;

@@ -11,6 +11,7 @@
 #include "play/colouring.h"
 #include "play/picture_file.h"
 #include "sound/sound.h"
+#include "ui/layout.h"
 
 namespace zz {
 
@@ -52,7 +53,7 @@ void CompletePicture(Game& g) {
 }
 
 void DrawDisc(Machine& m, const Dot& d, int outline, int fill) {
-  DrawCircle(m, d.x, d.y, 3, outline);
+  DrawCircle(m, d.x, d.y, kDotRadius, outline);
   FloodFill(m, d.x, d.y, fill, outline);
 }
 

@@ -9,15 +9,11 @@
 #include "platform/mouse.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "ui/layout.h"
 
 namespace zz {
 
 namespace {
-
-// The picture area, right of the tool panel.
-constexpr int kAreaLeft = 100;
-constexpr int kAreaRight = 639;
-constexpr int kAreaBottom = 479;
 
 // Where a radial sweep's end point is, and which way along the area's edge it walks.
 struct SweepPoint {
@@ -84,38 +80,38 @@ void PacedSweepLine(Machine& m, DrawingPace& pace, int px, int py, int c) {
 
 // Rows top to bottom (k 1) or bottom to top (k 2), one line wait between rows.
 void RowsInTurn(Machine& m, int c, bool upwards) {
-  for (int i = 0; i <= kAreaBottom; ++i) {
-    const int y = upwards ? kAreaBottom - i : i;
-    DrawLine(m, kAreaLeft, y, kAreaRight, y, c);
+  for (int i = 0; i <= kPictureAreaBottom; ++i) {
+    const int y = upwards ? kPictureAreaBottom - i : i;
+    DrawLine(m, kPictureAreaLeft, y, kPictureAreaRight, y, c);
     LineDelay(m, 1);
   }
 }
 
 // Columns left to right (k 3) or right to left (k 4).
 void ColumnsInTurn(Machine& m, int c, bool leftwards) {
-  for (int i = 0; i <= kAreaRight - kAreaLeft; ++i) {
-    const int x = leftwards ? kAreaRight - i : kAreaLeft + i;
-    DrawLine(m, x, 0, x, kAreaBottom, c);
+  for (int i = 0; i <= kPictureAreaRight - kPictureAreaLeft; ++i) {
+    const int x = leftwards ? kPictureAreaRight - i : kPictureAreaLeft + i;
+    DrawLine(m, x, 0, x, kPictureAreaBottom, c);
     LineDelay(m, 1);
   }
 }
 
 void AreaRow(Machine& m, int y, int c) {
-  DrawLine(m, kAreaLeft, y, kAreaRight, y, c);
+  DrawLine(m, kPictureAreaLeft, y, kPictureAreaRight, y, c);
   LineDelay(m, 5);
 }
 
 // Six sweeps of every sixth row, each from the top.
 void Blinds(Machine& m, int c) {
   for (int j = 0; j <= 5; ++j)
-    for (int y = j; y <= kAreaBottom; y += 6) AreaRow(m, y, c);
+    for (int y = j; y <= kPictureAreaBottom; y += 6) AreaRow(m, y, c);
 }
 
 // Every sixth row, alternately from the bottom and from the top: the rows with y mod 6 = 5, 0,
 // 3, 2, 1 and 4 in that order.
 void AlternateBlinds(Machine& m, int c) {
   for (int j = 0; j <= 4; j += 2) {
-    for (int y = kAreaBottom - j; y >= 5 - j; y -= 6) AreaRow(m, y, c);
+    for (int y = kPictureAreaBottom - j; y >= 5 - j; y -= 6) AreaRow(m, y, c);
     for (int y = j; y <= 474 + j; y += 6) AreaRow(m, y, c);
   }
 }
@@ -132,7 +128,7 @@ void WalkingFigure(Machine& m, const SpriteBank& sprites, int c) {
       PutImage(m, x + 10 + o, kFigureTop, sprites.walkingFigure[static_cast<size_t>(s)],
                PutMode::kCopy);
       DrawLine(m, x + o, 253, x + kFootX[s], kFootY[s], 0);
-      FillBox(m, x + o, 0, x + o + 3, kAreaBottom, c);
+      FillBox(m, x + o, 0, x + o + 3, kPictureAreaBottom, c);
       LineDelay(m, 100);
       // Wipes the figure off behind its next position.
       FillBox(m, x + 4 + o, kFigureTop, x + 12 + o, 271, 15);
@@ -140,7 +136,7 @@ void WalkingFigure(Machine& m, const SpriteBank& sprites, int c) {
   }
   // The figure has walked out; the last stripes close the area up to its right edge.
   for (int x = 602; x <= 638; x += 3) {
-    FillBox(m, x, 0, x + 3, kAreaBottom, c);
+    FillBox(m, x, 0, x + 3, kPictureAreaBottom, c);
     LineDelay(m, 100);
   }
 }
@@ -149,7 +145,7 @@ void WalkingFigure(Machine& m, const SpriteBank& sprites, int c) {
 void Frames(Machine& m, int c, bool outwards) {
   for (int step = 0; step <= 240; ++step) {
     const int i = outwards ? 240 - step : step;
-    DrawBox(m, kAreaLeft + i, i, kAreaRight - i, kAreaBottom - i, c);
+    DrawBox(m, kPictureAreaLeft + i, i, kPictureAreaRight - i, kPictureAreaBottom - i, c);
     LineDelay(m, 1);
   }
 }
@@ -180,10 +176,10 @@ bool NextSweepPoint(SweepPoint& p, int stride, int right, int bottom, int left, 
 // Lines from the middle of the area to every point of its edge, clockwise from the top left.
 void RadialSweep(Machine& m, int c) {
   DrawingPace pace = StartPace(m);
-  SweepPoint p{kAreaLeft, 0, 1};
+  SweepPoint p{kPictureAreaLeft, 0, 1};
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
-  } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, kAreaLeft, 0));
+  } while (NextSweepPoint(p, 1, kPictureAreaRight, kPictureAreaBottom, kPictureAreaLeft, 0));
   FinishPace(m, pace);
 }
 
@@ -194,11 +190,11 @@ void TwoPassRadialSweep(Machine& m, int c) {
   SweepPoint p{101, 0, 1};
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
-  } while (NextSweepPoint(p, 2, kAreaRight, 480, 101, 0));
+  } while (NextSweepPoint(p, 2, kPictureAreaRight, 480, 101, 0));
   p = SweepPoint{101, 0, 1};
   do {
     PacedSweepLine(m, pace, p.px, p.py, c);
-  } while (NextSweepPoint(p, 1, kAreaRight, kAreaBottom, 101, 1));
+  } while (NextSweepPoint(p, 1, kPictureAreaRight, kPictureAreaBottom, 101, 1));
   FinishPace(m, pace);
 }
 
@@ -207,9 +203,9 @@ void TwoPassRadialSweep(Machine& m, int c) {
 void DashedRows(Machine& m, int c) {
   DrawingPace pace = StartPace(m);
   for (int j = 1; j <= 5; ++j) {
-    for (int y = 0; y <= kAreaBottom; ++y) {
-      DrawStyledLine(m, 99 + j, y, kAreaRight, y, c, 0xF0F0);
-      PaceDrawing(m, pace, LinePixels(99 + j, y, kAreaRight, y));
+    for (int y = 0; y <= kPictureAreaBottom; ++y) {
+      DrawStyledLine(m, 99 + j, y, kPictureAreaRight, y, c, 0xF0F0);
+      PaceDrawing(m, pace, LinePixels(99 + j, y, kPictureAreaRight, y));
     }
   }
   FinishPace(m, pace);
@@ -218,13 +214,14 @@ void DashedRows(Machine& m, int c) {
 // Rows close in from the top and the bottom, then columns from the left and the right.
 void ClosingIn(Machine& m, int c) {
   for (int i = 0; i <= 240; ++i) {
-    DrawLine(m, kAreaLeft + i, i, kAreaRight - i, i, c);
-    DrawLine(m, kAreaRight - i, kAreaBottom - i, kAreaLeft + i, kAreaBottom - i, c);
+    DrawLine(m, kPictureAreaLeft + i, i, kPictureAreaRight - i, i, c);
+    DrawLine(m, kPictureAreaRight - i, kPictureAreaBottom - i, kPictureAreaLeft + i,
+             kPictureAreaBottom - i, c);
     LineDelay(m, 1);
   }
   for (int i = 0; i <= 270; ++i) {
-    DrawLine(m, kAreaLeft + i, i, kAreaLeft + i, kAreaBottom - i, c);
-    DrawLine(m, kAreaRight - i, i, kAreaRight - i, kAreaBottom - i, c);
+    DrawLine(m, kPictureAreaLeft + i, i, kPictureAreaLeft + i, kPictureAreaBottom - i, c);
+    DrawLine(m, kPictureAreaRight - i, i, kPictureAreaRight - i, kPictureAreaBottom - i, c);
     LineDelay(m, 1);
   }
 }
@@ -235,10 +232,10 @@ void Chequers(Machine& m, int c) {
   int a = 100;
   int b = 110;
   for (int pass = 0; pass < 2; ++pass) {
-    for (int y = 0; y <= kAreaBottom; y += 20) {
-      for (int x = a; x <= kAreaRight; x += 20) FillBox(m, x, y, x + 9, y + 9, c);
+    for (int y = 0; y <= kPictureAreaBottom; y += 20) {
+      for (int x = a; x <= kPictureAreaRight; x += 20) FillBox(m, x, y, x + 9, y + 9, c);
       LineDelay(m, 10);
-      for (int x = b; x <= kAreaRight; x += 20) FillBox(m, x, y + 10, x + 9, y + 19, c);
+      for (int x = b; x <= kPictureAreaRight; x += 20) FillBox(m, x, y + 10, x + 9, y + 19, c);
       LineDelay(m, 10);
     }
     const int t = a;
@@ -311,7 +308,7 @@ void PlayWipe(Game& g) {
   if (allUsed) g.wipeUsed.fill(0);
 
   RunWipePattern(g.m, g.sprites, k, c);
-  FillBox(g.m, kAreaLeft, 0, kAreaRight, kAreaBottom, 15);
+  FillBox(g.m, kPictureAreaLeft, 0, kPictureAreaRight, kPictureAreaBottom, 15);
 }
 
 }  // namespace zz

@@ -9,6 +9,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -25,7 +26,6 @@ constexpr int kTextColumn = 33;
 constexpr int kTextColumns = 28;
 constexpr int kTextColour = 15;
 constexpr int kFaceColour = 7;
-constexpr int kFont8x16 = 3;
 // The bar's outline, and its steps of 4 pixels, one per band sent. The 46th step runs over the
 // outline's right edge and two pixels beyond it.
 constexpr int kBarLeft = 277;
@@ -38,11 +38,8 @@ constexpr int kStepBottom = 443;
 constexpr int kStepWidth = 4;
 constexpr int kStepColour = 12;
 
-constexpr int kPictureLeft = 100;
-constexpr int kPictureRight = 639;
 constexpr int kBandHeight = 8;
 constexpr int kBlack = 0;
-constexpr int kUnjoinedDot = 12;  // light red
 
 // Where a failure arose, for the "Error N at P" alert: 0 for the line spacing at the start, the
 // band's number 1 to 46, 47 for the end of the page.
@@ -141,13 +138,13 @@ bool SendPage(Game& g) {
 
 void FillLineBuffer(const Game& g, int y, LineBuffer& line) {
   line.fill(0);
-  for (int x = kPictureLeft; x <= kPictureRight; ++x) {
+  for (int x = kPictureAreaLeft; x <= kPictureAreaRight; ++x) {
     uint8_t column = 0;
     for (int row = 0; row < kBandHeight; ++row) {
       const int colour = ReadPixel(g.m, x, y + row);
       // The dots still to be joined print like the lines; once colouring has begun only black
       // prints.
-      if (colour == kBlack || (!g.colouringMode && colour == kUnjoinedDot)) {
+      if (colour == kBlack || (!g.colouringMode && colour == kUnjoinedDotColour)) {
         column = static_cast<uint8_t>(column | (0x80 >> row));
       }
     }
@@ -181,15 +178,13 @@ void PrintPicture(Game& g) {
 
   // The pointer stays hidden until the window is gone.
   MouseHide(m);
-  const StoredImage under = CaptureImage(m, kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth,
-                                         kWindowTop + kWindowHeight);
-  if (g.saveUnder.size() < under.size()) g.saveUnder.resize(under.size());
-  std::copy(under.begin(), under.end(), g.saveUnder.begin());
+  SaveUnder(m, kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight,
+            g.saveUnder);
   DrawPanel(m, kWindowLeft, kWindowTop, kWindowWidth, kWindowHeight);
   // The line is centred on the columns that the English one fills.
   const std::string line = Message("printing", "Printing - Press Esc To Stop");
   const int column = kTextColumn + (kTextColumns - static_cast<int>(line.size())) / 2;
-  DrawText(m, line, kTextRow, column, kTextColour, kFaceColour, kFont8x16);
+  DrawText(m, line, kTextRow, column, kTextColour, kFaceColour, kFontNumber8x16);
   DrawBox(m, kBarLeft, kBarTop, kBarRight, kBarBottom, kBlack);
 
   const bool completed = SendPage(g);

@@ -1,4 +1,5 @@
 #include "sound/bank_file.h"
+#include "platform/bytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,16 +12,6 @@ constexpr char kBankTag[7] = {'Z', 'Z', 'S', 'O', 'U', 'N', 'D'};
 constexpr size_t kRecordNameBytes = 8;
 constexpr size_t kRecordsStart = kBankTableStart + 4 * kBankSoundSlots;
 static_assert(sizeof kBankTag == kBankTableStart, "the tag fills the bytes before the table");
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  Put16(out, at, v & 0xffff);
-  Put16(out, at + 2, v >> 16);
-}
 
 }  // namespace
 
@@ -62,14 +53,14 @@ std::vector<uint8_t> WriteBank(const std::vector<BankRecord>& records, std::stri
       return {};
     }
     const size_t at = bank.size();
-    Put32(bank, kBankTableStart + 4 * n, static_cast<uint32_t>(at));
+    WriteLe(bank, kBankTableStart + 4 * n, static_cast<uint32_t>(at), 4);
     bank.resize(at + kBankRecordHeader + r.data.size(), 0);
     for (size_t k = 0; k < r.name.size() && k < kRecordNameBytes; ++k) {
       bank[at + k] = static_cast<uint8_t>(r.name[k]);
     }
     bank[at + 8] = static_cast<uint8_t>(r.packing);
     bank[at + 9] = static_cast<uint8_t>(r.time_constant);
-    Put16(bank, at + 10, static_cast<uint32_t>(r.data.size()));
+    WriteLe(bank, at + 10, static_cast<uint32_t>(r.data.size()), 2);
     std::copy(r.data.begin(), r.data.end(),
               bank.begin() + static_cast<long>(at + kBankRecordHeader));
   }

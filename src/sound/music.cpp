@@ -13,7 +13,6 @@ namespace zz {
 
 namespace {
 
-constexpr int64_t kTimerInputHz = 1193180;
 constexpr size_t kClockRateOffset = 12;  // clock ticks per second in the file header
 
 }  // namespace
@@ -23,7 +22,7 @@ int64_t MusicTimerDivisor(int ticks_per_second) {
   // Below 19 ticks a second the divisor is larger than a PC timer's 16 bits could hold; the
   // driver's clock here counts in rendered samples and takes it as it is, so the tune keeps
   // its tempo instead of running at the timer's slowest rate.
-  return kTimerInputHz / ticks_per_second;
+  return kTimerHz / ticks_per_second;
 }
 
 int DetectMusicDriver(Machine& m) {

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "sound/adpcm.h"
 
 namespace zz {
@@ -22,11 +23,6 @@ namespace {
 constexpr size_t kWaveBlockBytes = 16384;
 constexpr int64_t kResetPulseUs = 100000;     // the reset line is held high this long
 constexpr int64_t kResetTimeoutUs = 1000000;  // then the card has this long to answer
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool CardAnswers(Machine& m) {
   return StartAudio(m) && m.host.HasSoundCard();
@@ -231,7 +227,7 @@ int CheckWaveSettings(const std::string& settings) {
 }
 
 void PlayWaveFile(Machine& m, const std::string& name) {
-  switch (CheckWaveSettings(Upper(m.host.GetEnv("BLASTER")))) {
+  switch (CheckWaveSettings(AsciiUpper(m.host.GetEnv("BLASTER")))) {
     case 0:
       EndWithMessage(m, Message("text screen", "No BLASTER Environment Variable Set!"));
     case -1:
@@ -250,7 +246,7 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   }
 
   std::string file_name = name;
-  if (file_name.size() < 4 || Upper(file_name.substr(file_name.size() - 4)) != ".WAV") {
+  if (file_name.size() < 4 || AsciiUpper(file_name.substr(file_name.size() - 4)) != ".WAV") {
     file_name += ".WAV";
   }
   GameFile file;
@@ -284,8 +280,10 @@ void PlayWaveFile(Machine& m, const std::string& name) {
   const auto start_us = static_cast<double>(m.host.NowMicros());
   uint64_t bytes_queued = 0;
   const auto end_of_queued = [&] {
+    // Whole frames: the integer division is meant.
+    const uint64_t frames = bytes_queued / channels;  // NOLINT(bugprone-integer-division)
     return static_cast<int64_t>(
-        std::ceil(start_us + static_cast<double>(bytes_queued / channels) * us_per_frame - 1e-6));
+        std::ceil(start_us + static_cast<double>(frames) * us_per_frame - 1e-6));
   };
   const auto read_block = [&](std::vector<uint8_t>& block) {
     block.resize(static_cast<size_t>(std::min<uint64_t>(left, kWaveBlockBytes)));

@@ -9,6 +9,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -35,7 +36,6 @@ constexpr int kLine2Row = 14;
 constexpr int kCaptionRow = 18;
 constexpr int kTextColour = 15;
 constexpr int kFaceColour = 7;
-constexpr int kFont8x16 = 3;
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 constexpr int kTextColumns = 80;
@@ -100,10 +100,11 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
 
   DrawPanel(m, kBoxX, kBoxY, kBoxWidth, kBoxHeight);
   if (icon != 0) ShowIcon(m, sprites.iconAlert, kIconX, kIconY);
-  DrawText(m, line1, kLine1Row, column1, kTextColour, kFaceColour, kFont8x16);
-  if (!line2.empty()) DrawText(m, line2, kLine2Row, column2, kTextColour, kFaceColour, kFont8x16);
+  DrawText(m, line1, kLine1Row, column1, kTextColour, kFaceColour, kFontNumber8x16);
+  if (!line2.empty())
+    DrawText(m, line2, kLine2Row, column2, kTextColour, kFaceColour, kFontNumber8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
-  DrawText(m, caption, kCaptionRow, captionColumn, kTextColour, kFaceColour, kFont8x16);
+  DrawText(m, caption, kCaptionRow, captionColumn, kTextColour, kFaceColour, kFontNumber8x16);
   m.host.LogEvent("alert " + line1 + " / " + line2);
 
   // The music stays paused until the box closes.

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "sound/sound.h"
 #include "ui/alert.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
 namespace zz {
@@ -21,7 +22,6 @@ constexpr int kListColumn = 30;
 constexpr int kListTextColour = 0;
 constexpr int kNormalColour = 3;      // cyan
 constexpr int kHighlightColour = 12;  // light red
-constexpr int kFont8x16 = 3;
 // A blank, the name in 12 columns, a blank.
 const char kNameField[] = " \\          \\ ";
 
@@ -54,7 +54,7 @@ bool EntryEmpty(const std::vector<std::string>& names, int e) {
 void DrawEntry(Machine& m, const std::vector<std::string>& names, int entry, int line,
                int background) {
   DrawText(m, FormatField(kNameField, names[static_cast<size_t>(entry - 1)]),
-           kFirstListRow + line - 1, kListColumn, kListTextColour, background, kFont8x16);
+           kFirstListRow + line - 1, kListColumn, kListTextColour, background, kFontNumber8x16);
 }
 
 // Entries top to top + 9 on lines 1 to 10; the line of an empty entry keeps what it shows.
@@ -82,32 +82,11 @@ void DrawDownArrow(Machine& m, int x, int y) {
   DrawArrow(m, x, y, "C15 D5 L5 TA45 D10 R10 TA0 L5 U5 L4", 1);
 }
 
-std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& random,
-                          const SpriteBank& sprites, const std::vector<std::string>& pictureNames,
-                          std::vector<uint8_t>& saveUnder) {
-  MouseHide(m);
-  // The window and the ten rows above it go into the shared buffer.
-  const StoredImage under = CaptureImage(m, 220, 105, 427, 300);
-  if (saveUnder.size() < under.size()) saveUnder.resize(under.size());
-  std::copy(under.begin(), under.end(), saveUnder.begin());
+namespace {
 
-  if (sound.soundCard != 0) PlayEffect(m, sound, random, EffectGroup::kPictureDialog, true);
-
-  DrawPanel(m, 220, 115, 207, 185);
-  DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
-  DrawRaisedFrame(m, 352, 220, 64, 22, -1);
-  const std::string ok = Message("button", "Ok");
-  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFont8x16);
-  DrawRaisedFrame(m, 352, 252, 64, 22, -1);
-  const std::string cancel = Message("button", "Cancel");
-  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFont8x16);
-  DrawRaisedFrame(m, 352, 153, 64, 22, -1);
-  DrawUpArrow(m, 382, 170);
-  DrawRaisedFrame(m, 352, 185, 64, 22, -1);
-  DrawDownArrow(m, 382, 190);
-  DrawPictureList(m, pictureNames, 1);
-  MouseShow(m);
-
+// Where the dialog stands: the list's first entry on show, the chosen entry and its line, the
+// button held down, and whether the dialog is done.
+struct PictureDialog {
   int top = 1;
   int selected = 0;
   int selectedLine = 0;
@@ -117,107 +96,150 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
   bool downHeld = false;
   bool done = false;
   int64_t scrollBeat = -1;  // when the last scroll's wait ended
+};
 
-  while (!done) {
+void DrawPictureDialog(Machine& m, const std::vector<std::string>& pictureNames) {
+  DrawPanel(m, 220, 115, 207, 185);
+  DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
+  DrawRaisedFrame(m, 352, 220, 64, 22, -1);
+  const std::string ok = Message("button", "Ok");
+  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFontNumber8x16);
+  DrawRaisedFrame(m, 352, 252, 64, 22, -1);
+  const std::string cancel = Message("button", "Cancel");
+  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFontNumber8x16);
+  DrawRaisedFrame(m, 352, 153, 64, 22, -1);
+  DrawUpArrow(m, 382, 170);
+  DrawRaisedFrame(m, 352, 185, 64, 22, -1);
+  DrawDownArrow(m, 382, 190);
+  DrawPictureList(m, pictureNames, 1);
+}
+
+// A press: a button goes down, or the list's entry under it is chosen.
+void DialogPress(Machine& m, PictureDialog& d, const std::vector<std::string>& pictureNames, int x,
+                 int y) {
+  if (Inside(kOkBox, x, y)) {
+    DrawSunkenFrame(m, 352, 220, 64, 22, 0, 0);
+    d.okPressed = true;
+  } else if (Inside(kCancelBox, x, y)) {
+    DrawSunkenFrame(m, 352, 252, 64, 22, 0, 0);
+    d.cancelPressed = true;
+  } else if (Inside(kUpBox, x, y)) {
+    DrawSunkenFrame(m, 352, 153, 64, 22, -1, 7);
+    DrawUpArrow(m, 383, 171);
+    d.upHeld = true;
+  } else if (Inside(kDownBox, x, y)) {
+    DrawSunkenFrame(m, 352, 185, 64, 22, -1, 7);
+    DrawDownArrow(m, 383, 191);
+    d.downHeld = true;
+  } else if (Inside(kListBox, x, y)) {
+    PointerHidden hidden(m);
+    if (d.selected != 0) DrawEntry(m, pictureNames, d.selected, d.selectedLine, kNormalColour);
+    const int line = 1 + (y - 128) / 16;
+    const int entry = line + d.top - 1;
+    if (EntryEmpty(pictureNames, entry)) {
+      d.selected = 0;
+    } else {
+      DrawEntry(m, pictureNames, entry, line, kHighlightColour);
+      d.selected = entry;
+      d.selectedLine = line;
+    }
+  }
+}
+
+// A release: the button held down comes up with a click; over Ok or Cancel the dialog is done.
+void DialogRelease(Machine& m, const SoundState& sound, PictureDialog& d, int x, int y) {
+  bool popped = true;
+  if (d.okPressed) {
+    DrawRaisedFrame(m, 352, 220, 64, 22, 0);
+    d.okPressed = false;
+  } else if (d.cancelPressed) {
+    DrawRaisedFrame(m, 352, 252, 64, 22, 0);
+    d.cancelPressed = false;
+  } else if (d.upHeld) {
+    DrawRaisedFrame(m, 352, 153, 64, 22, -1);
+    DrawUpArrow(m, 382, 170);
+    d.upHeld = false;
+  } else if (d.downHeld) {
+    DrawRaisedFrame(m, 352, 185, 64, 22, -1);
+    DrawDownArrow(m, 382, 190);
+    d.downHeld = false;
+  } else {
+    popped = false;
+  }
+  if (popped) PlayClick(m, sound);
+  if (Inside(kOkBox, x, y)) {
+    d.done = true;
+    d.okPressed = true;
+  } else if (Inside(kCancelBox, x, y)) {
+    d.done = true;
+    d.cancelPressed = true;
+  }
+}
+
+// A held arrow scrolls the list one line a beat.
+void DialogScroll(Machine& m, PictureDialog& d, const std::vector<std::string>& pictureNames) {
+  bool scrolled = false;
+  if (d.downHeld && !EntryEmpty(pictureNames, d.top + kListLines)) {
+    ++d.top;
+    DrawPictureList(m, pictureNames, d.top);
+    d.selected = 0;
+    scrolled = true;
+  }
+  if (d.upHeld && d.top > 1) {
+    --d.top;
+    DrawPictureList(m, pictureNames, d.top);
+    d.selected = 0;
+    scrolled = true;
+  }
+  // One line per pass would run through the whole list in a blink, so a pass that scrolled
+  // waits for the next beat of the held arrow. The beat goes on from the last one while the
+  // arrow stays down, so the time the passes take is not added to it.
+  if (scrolled) {
+    const int64_t now = m.host.NowMicros();
+    const int64_t from =
+        d.scrollBeat >= 0 && now - d.scrollBeat < kScrollPaceUs ? d.scrollBeat : now;
+    d.scrollBeat = from + kScrollPaceUs;
+    m.host.WaitUntil(d.scrollBeat);
+  }
+}
+
+}  // namespace
+
+std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& random,
+                          const SpriteBank& sprites, const std::vector<std::string>& pictureNames,
+                          std::vector<uint8_t>& saveUnder) {
+  MouseHide(m);
+  // The window and the ten rows above it go into the shared buffer.
+  SaveUnder(m, 220, 105, 427, 300, saveUnder);
+
+  if (sound.soundCard != 0) PlayEffect(m, sound, random, EffectGroup::kPictureDialog, true);
+
+  DrawPictureDialog(m, pictureNames);
+  MouseShow(m);
+
+  PictureDialog d;
+  while (!d.done) {
     int count = 0;
     int x = 0;
     int y = 0;
     MousePresses(m, count, x, y);
-    if (count > 0) {
-      if (Inside(kOkBox, x, y)) {
-        DrawSunkenFrame(m, 352, 220, 64, 22, 0, 0);
-        okPressed = true;
-      } else if (Inside(kCancelBox, x, y)) {
-        DrawSunkenFrame(m, 352, 252, 64, 22, 0, 0);
-        cancelPressed = true;
-      } else if (Inside(kUpBox, x, y)) {
-        DrawSunkenFrame(m, 352, 153, 64, 22, -1, 7);
-        DrawUpArrow(m, 383, 171);
-        upHeld = true;
-      } else if (Inside(kDownBox, x, y)) {
-        DrawSunkenFrame(m, 352, 185, 64, 22, -1, 7);
-        DrawDownArrow(m, 383, 191);
-        downHeld = true;
-      } else if (Inside(kListBox, x, y)) {
-        PointerHidden hidden(m);
-        if (selected != 0) DrawEntry(m, pictureNames, selected, selectedLine, kNormalColour);
-        const int line = 1 + (y - 128) / 16;
-        const int entry = line + top - 1;
-        if (EntryEmpty(pictureNames, entry)) {
-          selected = 0;
-        } else {
-          DrawEntry(m, pictureNames, entry, line, kHighlightColour);
-          selected = entry;
-          selectedLine = line;
-        }
-      }
-    }
-
+    if (count > 0) DialogPress(m, d, pictureNames, x, y);
     MouseReleases(m, count, x, y);
-    if (count > 0) {
-      bool popped = true;
-      if (okPressed) {
-        DrawRaisedFrame(m, 352, 220, 64, 22, 0);
-        okPressed = false;
-      } else if (cancelPressed) {
-        DrawRaisedFrame(m, 352, 252, 64, 22, 0);
-        cancelPressed = false;
-      } else if (upHeld) {
-        DrawRaisedFrame(m, 352, 153, 64, 22, -1);
-        DrawUpArrow(m, 382, 170);
-        upHeld = false;
-      } else if (downHeld) {
-        DrawRaisedFrame(m, 352, 185, 64, 22, -1);
-        DrawDownArrow(m, 382, 190);
-        downHeld = false;
-      } else {
-        popped = false;
-      }
-      if (popped) PlayClick(m, sound);
-      if (Inside(kOkBox, x, y)) {
-        done = true;
-        okPressed = true;
-      } else if (Inside(kCancelBox, x, y)) {
-        done = true;
-        cancelPressed = true;
-      }
-    }
-
-    bool scrolled = false;
-    if (downHeld && !EntryEmpty(pictureNames, top + kListLines)) {
-      ++top;
-      DrawPictureList(m, pictureNames, top);
-      selected = 0;
-      scrolled = true;
-    }
-    if (upHeld && top > 1) {
-      --top;
-      DrawPictureList(m, pictureNames, top);
-      selected = 0;
-      scrolled = true;
-    }
-    // One line per pass would run through the whole list in a blink, so a pass that scrolled
-    // waits for the next beat of the held arrow. The beat goes on from the last one while the
-    // arrow stays down, so the time the passes take is not added to it.
-    if (scrolled) {
-      const int64_t now = m.host.NowMicros();
-      const int64_t from = scrollBeat >= 0 && now - scrollBeat < kScrollPaceUs ? scrollBeat : now;
-      scrollBeat = from + kScrollPaceUs;
-      m.host.WaitUntil(scrollBeat);
-    }
+    if (count > 0) DialogRelease(m, sound, d, x, y);
+    DialogScroll(m, d, pictureNames);
   }
 
   MouseHide(m);
   PutImage(m, 220, 105, saveUnder, PutMode::kCopy);
   MouseShow(m);
 
-  if (!okPressed) return "";
-  if (selected == 0) {
+  if (!d.okPressed) return "";
+  if (d.selected == 0) {
     ShowAlert(m, sound, random, sprites, -1, Message("alert", "You didn't select"),
               Message("alert", "a picture!"), Message("button", "Oops"));
     return "";
   }
-  return pictureNames[static_cast<size_t>(selected - 1)];
+  return pictureNames[static_cast<size_t>(d.selected - 1)];
 }
 
 }  // namespace zz

@@ -16,6 +16,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/screen.h"
 #include "scenario/picture_fixtures.h"
+#include "unit/host_log.h"
 
 namespace zz::testing {
 
@@ -100,19 +101,15 @@ class GameRun {
   bool Logged(const std::string& event) const { return !TimesOf(event).empty(); }
   // The events that start with prefix, logged at from_ms or later.
   size_t CountLogged(const std::string& prefix, int64_t from_ms = 0) const {
-    return static_cast<size_t>(
-        std::count_if(host.log().begin(), host.log().end(), [&](const std::string& line) {
-          const size_t space = line.find(' ');
-          return std::stoll(line.substr(0, space)) >= from_ms &&
-                 line.compare(space + 1, prefix.size(), prefix) == 0;
-        }));
+    const std::vector<LogRecord> logged = testing::LoggedRecords(host.log(), prefix);
+    return static_cast<size_t>(std::count_if(logged.begin(), logged.end(),
+                                             [&](const LogRecord& r) { return r.ms >= from_ms; }));
   }
   // The times, in ms, of the events that read exactly `event`.
   std::vector<int64_t> TimesOf(const std::string& event) const {
     std::vector<int64_t> times;
-    for (const std::string& line : host.log()) {
-      const size_t space = line.find(' ');
-      if (line.substr(space + 1) == event) times.push_back(std::stoll(line.substr(0, space)));
+    for (const LogRecord& record : host.log()) {
+      if (record.event == event) times.push_back(record.ms);
     }
     return times;
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/host/headless/script.h"
-#include "platform/png.h"
 #include "scenario/play_run.h"
 
 namespace zz {

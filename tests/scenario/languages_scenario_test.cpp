@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/messages.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "ui/alert.h"
 #include "unit/catalogue_file.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/host/headless/script.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "scenario/game_run.h"
 #include "scenario/picture_fixtures.h"
@@ -35,14 +35,12 @@ class OffThePath : public ::testing::Test {
     return result;
   }
   static bool Logged(const ScriptResult& r, const std::string& event) {
-    return std::any_of(r.log.begin(), r.log.end(), [&](const std::string& line) {
-      return line.substr(line.find(' ') + 1) == event;
-    });
+    return std::any_of(r.log.begin(), r.log.end(),
+                       [&](const LogRecord& record) { return record.event == event; });
   }
   static int64_t TimeOf(const ScriptResult& r, const std::string& event) {
-    for (const std::string& line : r.log) {
-      const size_t space = line.find(' ');
-      if (line.substr(space + 1) == event) return std::stoll(line.substr(0, space));
+    for (const LogRecord& record : r.log) {
+      if (record.event == event) return record.ms;
     }
     return -1;
   }
@@ -106,12 +104,7 @@ TEST_F(OffThePath, ASettingsLineTheGameCannotUseIsSkippedAndToldOnceItIsUp) {
     EXPECT_EQ(At(up, 370, 260), c.alert ? 7 : 15);
     if (c.alert) {
       EXPECT_GT(TimeOf(r, kSettingsAlert), TimeOf(r, "mode graphics"));
-      EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
-                              [](const std::string& l) {
-                                return l.find("settings skipped settings line 1: ") !=
-                                       std::string::npos;
-                              }),
-                1);
+      EXPECT_EQ(testing::LoggedEvents(r.log, "settings skipped settings line 1: ").size(), 1u);
     }
   }
 }
@@ -205,23 +198,15 @@ TEST_F(OffThePath, ParentsCanSwitchPrintingOffOrSpaceThePrintsOut) {
     const ScriptResult r = Run("host settings no-print\nkey Enter\nwait 1000\n" + print);
     EXPECT_TRUE(Logged(r, "alert Printing has been / switched off!"));
     EXPECT_FALSE(Logged(r, "print end 0"));
-    EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
-                            [](const std::string& l) { return l.find(" print end ") != l.npos; }),
-              0);
+    EXPECT_EQ(testing::LoggedEvents(r.log, "print end ").size(), 0u);
   }
   {
     const ScriptResult r = Run("host settings print-delay 60\nkey Enter\nwait 1000\n" + print +
                                print + "wait 60000\n" + print);
-    const auto ends = std::count_if(r.log.begin(), r.log.end(), [](const std::string& l) {
-      return l.find(" print end ") != std::string::npos;
-    });
     // The first and the third print; the second, seconds after the first, is refused.
-    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(testing::LoggedEvents(r.log, "print end ").size(), 2u);
     EXPECT_TRUE(Logged(r, "alert Please wait a little / before printing!"));
-    EXPECT_EQ(
-        std::count_if(r.log.begin(), r.log.end(),
-                      [](const std::string& l) { return l.find(" print refused") != l.npos; }),
-        1);
+    EXPECT_EQ(testing::LoggedEvents(r.log, "print refused").size(), 1u);
   }
 }
 

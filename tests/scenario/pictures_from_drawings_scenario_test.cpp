@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "files/container.h"
 #include "files/pcx.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "play/picture_file.h"
 #include "scenario/dot_path.h"
 #include "scenario/drawing_fixtures.h"

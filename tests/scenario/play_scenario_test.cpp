@@ -30,22 +30,15 @@ SpriteBank Sprites() {
 // The events logged from at_ms on that start with prefix.
 std::vector<std::string> EventsFrom(const GameRun& run, int64_t at_ms, const std::string& prefix) {
   std::vector<std::string> out;
-  for (const std::string& line : run.host.log()) {
-    const size_t space = line.find(' ');
-    if (std::stoll(line.substr(0, space)) < at_ms) continue;
-    if (line.compare(space + 1, prefix.size(), prefix) == 0) out.push_back(line.substr(space + 1));
+  for (const LogRecord& record : testing::LoggedRecords(run.host.log(), prefix)) {
+    if (record.ms >= at_ms) out.push_back(record.event);
   }
   return out;
 }
 
 int64_t FirstTimeOf(const GameRun& run, const std::string& prefix) {
-  for (const std::string& line : run.host.log()) {
-    const size_t space = line.find(' ');
-    if (line.compare(space + 1, prefix.size(), prefix) == 0) {
-      return std::stoll(line.substr(0, space));
-    }
-  }
-  return -1;
+  const std::vector<int64_t> times = testing::LoggedTimes(run.host, prefix);
+  return times.empty() ? -1 : times.front();
 }
 
 bool ShowsPalette(const Pixels& p) {
@@ -555,10 +548,8 @@ TEST(PictureImages, AMissingFinishedImageAlertsAfterTheCelebrationAndBeforeThePa
             std::vector<std::string>{"alert Error  1011 while / opening picture!"});
   const int64_t alert_at = FirstTimeOf(run, "alert");
   std::vector<int64_t> tones;
-  for (const std::string& line : run.host.log()) {
-    const size_t space = line.find(' ');
-    const int64_t t = std::stoll(line.substr(0, space));
-    if (t >= kReady && t < alert_at && line.compare(space + 1, 5, "tone ") == 0) tones.push_back(t);
+  for (const int64_t t : testing::LoggedTimes(run.host, "tone ")) {
+    if (t >= kReady && t < alert_at) tones.push_back(t);
   }
   EXPECT_GT(tones.size(), 6u) << "the click and the celebration come before the alert";
   EXPECT_FALSE(ShowsPalette(run.shot(during)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -77,10 +78,8 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
   EXPECT_GE(opened, 2) << "the picture's images were opened";
   EXPECT_TRUE(written.empty()) << written.front();
 
-  std::ifstream log("log.txt");
-  std::vector<std::string> events;
-  for (std::string line; std::getline(log, line);)
-    events.push_back(line.substr(line.find(' ') + 1));
+  const std::vector<std::string> events =
+      testing::LoggedEvents(testing::ReadLogFile("log.txt"), "");
   // Three dots and the clicks of a few buttons (the title's too); a shipped picture has 20 dots
   // or more.
   const auto joins = std::count(events.begin(), events.end(), "bank 1");

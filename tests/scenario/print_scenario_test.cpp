@@ -11,6 +11,7 @@
 
 #include "scenario/play_run.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -129,9 +130,8 @@ struct RunnerPrint {
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const std::string text = testing::ReadTextFile("printed.bin");
     printed.assign(text.begin(), text.end());
-    std::ifstream in("log.txt");
-    for (std::string line; std::getline(in, line);) {
-      const std::string event = line.substr(line.find(' ') + 1);
+    for (const LogRecord& record : testing::ReadLogFile("log.txt")) {
+      const std::string& event = record.event;
       if (event.find("opening TITLE!") != std::string::npos) continue;
       if (event.rfind("print", 0) == 0 || event.rfind("alert", 0) == 0) events.push_back(event);
     }

@@ -11,21 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "desktop/png.h"
 #include "platform/screen.h"
 #include "scenario/shows_image.h"
 #include "ui/sprites.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
 
 // The event log without its times.
 std::vector<std::string> Events(const std::string& log_file) {
-  std::ifstream in(log_file);
-  std::vector<std::string> events;
-  for (std::string line; std::getline(in, line);) events.push_back(line.substr(line.find(' ') + 1));
-  return events;
+  return testing::LoggedEvents(testing::ReadLogFile(log_file), "");
 }
 
 int RunScript(const std::string& script, const std::string& blaster) {

@@ -25,12 +25,10 @@ struct PlayedWave {
 
 std::vector<PlayedWave> PlayedWaves(const HeadlessHost& host) {
   std::vector<PlayedWave> played;
-  for (const std::string& line : host.log()) {
-    const size_t space = line.find(' ');
-    if (line.compare(space + 1, 4, "wav ") != 0) continue;
-    std::string name = line.substr(space + 5);
+  for (const LogRecord& wav : testing::LoggedRecords(host.log(), "wav ")) {
+    std::string name = wav.event.substr(4);
     if (name.size() > 4) name.resize(name.size() - 4);
-    played.push_back({std::stoll(line.substr(0, space)), name});
+    played.push_back({wav.ms, name});
   }
   return played;
 }

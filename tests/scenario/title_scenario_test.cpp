@@ -202,12 +202,8 @@ TEST(Title, WithoutItsPictureAlertsAndOpensAllTheSame) {
   const size_t after = run.ShotAt(1000);
   run.Run(1100);
 
-  std::vector<std::string> alerts;
-  for (const std::string& line : run.host.log()) {
-    const std::string event = line.substr(line.find(' ') + 1);
-    if (event.compare(0, 6, "alert ") == 0) alerts.push_back(event);
-  }
-  EXPECT_EQ(alerts, std::vector<std::string>{"alert Error  1011 while / opening TITLE!"});
+  EXPECT_EQ(testing::LoggedEvents(run.host, "alert "),
+            std::vector<std::string>{"alert Error  1011 while / opening TITLE!"});
   EXPECT_EQ(At(run.shot(alert), 220, 165), 0) << "the alert's panel";
   EXPECT_TRUE(ShowsText(run.shot(alert), "Oops", 18, 39, 15, 7));
   {
@@ -228,20 +224,13 @@ void AddSoundFiles(const GameRun& run) {
   testing::WritePictureFile(run.dir().string(), "CALIOPE.CMF", testing::Tune(96 * 60));
 }
 
-struct Logged {
-  int64_t ms;
-  std::string event;
-};
-
 // The logged events that start with one of the prefixes, in order.
-std::vector<Logged> EventsOf(const GameRun& run, const std::vector<std::string>& prefixes) {
-  std::vector<Logged> out;
-  for (const std::string& line : run.host.log()) {
-    const size_t space = line.find(' ');
-    const std::string event = line.substr(space + 1);
+std::vector<LogRecord> EventsOf(const GameRun& run, const std::vector<std::string>& prefixes) {
+  std::vector<LogRecord> out;
+  for (const LogRecord& record : run.host.log()) {
     for (const std::string& prefix : prefixes) {
-      if (event.compare(0, prefix.size(), prefix) == 0) {
-        out.push_back({std::stoll(line.substr(0, space)), event});
+      if (record.event.compare(0, prefix.size(), prefix) == 0) {
+        out.push_back(record);
         break;
       }
     }
@@ -249,9 +238,9 @@ std::vector<Logged> EventsOf(const GameRun& run, const std::vector<std::string>&
   return out;
 }
 
-std::string Text(const std::vector<Logged>& events) {
+std::string Text(const std::vector<LogRecord>& events) {
   std::string text;
-  for (const Logged& e : events) text += std::to_string(e.ms) + " " + e.event + "\n";
+  for (const LogRecord& e : events) text += LogLine(e) + "\n";
   return text;
 }
 
@@ -260,16 +249,17 @@ TEST(TitleSound, WithTheCardTheGreetingPlaysToItsEndThenTheTitleTune) {
   run.host.seconds_since_midnight = 3600;
   AddSoundFiles(run);
   run.Run(kTitleGoneMs + 200);
-  const std::vector<Logged> events = EventsOf(run, {"wav ", "music ", "tone "});
-  const auto wav = std::find_if(events.begin(), events.end(),
-                                [](const Logged& e) { return e.event.compare(0, 4, "wav ") == 0; });
+  const std::vector<LogRecord> events = EventsOf(run, {"wav ", "music ", "tone "});
+  const auto wav = std::find_if(events.begin(), events.end(), [](const LogRecord& e) {
+    return e.event.compare(0, 4, "wav ") == 0;
+  });
   ASSERT_NE(wav, events.end()) << Text(events);
   EXPECT_TRUE(wav->event == "wav fanfare.WAV" || wav->event == "wav startup.WAV") << Text(events);
   // After the effect, which lasts 0.3 s: the title tune, and no pause around the effect.
   ASSERT_NE(wav + 1, events.end()) << Text(events);
   EXPECT_EQ(wav[1].event, "music start CALIOPE.CMF") << Text(events);
   EXPECT_GE(wav[1].ms, wav->ms + 299) << Text(events);
-  for (const Logged& e : events) {
+  for (const LogRecord& e : events) {
     EXPECT_NE(e.event, "music pause") << Text(events);
     EXPECT_NE(e.event.compare(0, 5, "tone "), 0) << Text(events);
   }
@@ -292,7 +282,7 @@ TEST(TitleSound, AGreetingFarLongerThanAnyEffectIsLeftOut) {
   const size_t after = run.ShotAt(kTitleGoneMs);
   run.Run(kTitleGoneMs + 200);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  const std::vector<Logged> events = EventsOf(run, {"wav ", "music start"});
+  const std::vector<LogRecord> events = EventsOf(run, {"wav ", "music start"});
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0].event, "music start CALIOPE.CMF") << Text(events);
   EXPECT_LE(events[0].ms, 100) << "only the card's reset comes before it: " << Text(events);
@@ -305,7 +295,7 @@ TEST(TitleSound, WithTheCardAndNoMusicTheGreetingAlone) {
   run.host.conditions.fm = false;
   AddSoundFiles(run);
   run.Run(kTitleGoneMs + 1000);
-  const std::vector<Logged> events = EventsOf(run, {"wav ", "music start", "tone "});
+  const std::vector<LogRecord> events = EventsOf(run, {"wav ", "music start", "tone "});
   ASSERT_EQ(events.size(), 1u) << Text(events);
   EXPECT_TRUE(events[0].event == "wav fanfare.WAV" || events[0].event == "wav startup.WAV");
 }
@@ -315,7 +305,7 @@ TEST(TitleSound, WithoutTheCardThreeSpeakerNotesAndNoTitleTune) {
   run.host.conditions.card = false;  // the FM driver and a tune are there all the same
   AddSoundFiles(run);
   run.Run(kTitleGoneMs + 200);
-  const std::vector<Logged> events = EventsOf(run, {"wav ", "music start", "tone "});
+  const std::vector<LogRecord> events = EventsOf(run, {"wav ", "music start", "tone "});
   // B, A, B, each a sixteenth note at 120 a minute sounding 63 of its 72 units; then the click
   // as the window closes; only then does the main loop start a tune of its own.
   const std::vector<std::string> expected = {
@@ -323,7 +313,7 @@ TEST(TitleSound, WithoutTheCardThreeSpeakerNotesAndNoTitleTune) {
       "tone 700 0.1",      "tone 900 0.1",           "tone 1100 0.1",     "tone 1300 0.1",
       "tone 1500 0.1",     "music start CALIOPE.CMF"};
   std::vector<std::string> seen;
-  for (const Logged& e : events) seen.push_back(e.event);
+  for (const LogRecord& e : events) seen.push_back(e.event);
   EXPECT_EQ(seen, expected) << Text(events);
   // The window waits for the notes: Enter, there since 100 ms, closes it only after them.
   ASSERT_EQ(events.size(), expected.size());
@@ -350,9 +340,9 @@ TEST(Farewell, ThePictureAreaTurnsWhiteTheMusicStopsAndTheGoodbyePlays) {
   EXPECT_EQ(At(run.shot(playing), 300, 345), 9) << "the picture's band";
   EXPECT_TRUE(run.shot(goodbye) == MainScreen()) << "the picture area is not all white";
 
-  std::vector<Logged> events = EventsOf(run, {"bank ", "wav ", "music ", "mode "});
+  std::vector<LogRecord> events = EventsOf(run, {"bank ", "wav ", "music ", "mode "});
   events.erase(std::remove_if(events.begin(), events.end(),
-                              [&](const Logged& e) { return e.ms < kQuitMs + 50; }),
+                              [&](const LogRecord& e) { return e.ms < kQuitMs + 50; }),
                events.end());
   // The quit click, the music stopped, the goodbye played to its end, then the text screen.
   ASSERT_EQ(events.size(), 4u) << Text(events);
@@ -371,9 +361,9 @@ TEST(Farewell, WithoutTheCardTheMusicStopsAndNoGoodbyePlays) {
   constexpr int64_t kQuitMs = kTitleGoneMs + 500;
   run.Click(kQuitMs, 48, 417);
   run.Run(kQuitMs + 3000);
-  std::vector<Logged> events = EventsOf(run, {"wav ", "music ", "mode "});
+  std::vector<LogRecord> events = EventsOf(run, {"wav ", "music ", "mode "});
   events.erase(std::remove_if(events.begin(), events.end(),
-                              [&](const Logged& e) { return e.ms < kQuitMs + 50; }),
+                              [&](const LogRecord& e) { return e.ms < kQuitMs + 50; }),
                events.end());
   ASSERT_EQ(events.size(), 2u) << Text(events);
   EXPECT_EQ(events[0].event, "music stop");

@@ -13,19 +13,8 @@
 namespace zz {
 namespace {
 
-struct LoggedEvent {
-  int64_t ms = 0;
-  std::string event;
-};
-
-std::vector<LoggedEvent> MusicEvents(const HeadlessHost& host) {
-  std::vector<LoggedEvent> events;
-  for (const std::string& line : host.log()) {
-    const size_t space = line.find(' ');
-    const std::string event = line.substr(space + 1);
-    if (event.compare(0, 6, "music ") == 0) events.push_back({std::stoll(line), event});
-  }
-  return events;
+std::vector<LogRecord> MusicEvents(const HeadlessHost& host) {
+  return testing::LoggedRecords(host.log(), "music ");
 }
 
 bool IsShippedTune(const std::string& name) {
@@ -40,12 +29,12 @@ TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
   run.host.ScheduleKey(kKeyMs * 1000, "m");
   run.Run(8000);
 
-  const std::vector<LoggedEvent> music = MusicEvents(run.host);
+  const std::vector<LogRecord> music = MusicEvents(run.host);
   std::string log;
-  for (const LoggedEvent& e : music) log += std::to_string(e.ms) + " " + e.event + "\n";
+  for (const LogRecord& e : music) log += LogLine(e) + "\n";
 
   // A tune starts within the first seconds and plays on until the key.
-  const auto first = std::find_if(music.begin(), music.end(), [](const LoggedEvent& e) {
+  const auto first = std::find_if(music.begin(), music.end(), [](const LogRecord& e) {
     return e.event.compare(0, 12, "music start ") == 0;
   });
   ASSERT_NE(first, music.end()) << log;
@@ -56,8 +45,8 @@ TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
 
   // The key stops it, and the same pass of the main loop, finding nothing playing, starts a
   // tune again (stopping the driver once more first).
-  auto e = std::find_if(music.begin(), music.end(),
-                        [](const LoggedEvent& le) { return le.ms >= kKeyMs; });
+  auto e =
+      std::find_if(music.begin(), music.end(), [](const LogRecord& le) { return le.ms >= kKeyMs; });
   ASSERT_NE(e, music.end()) << log;
   EXPECT_EQ(e->event, "music stop") << log;
   while (e != music.end() && e->event == "music stop") ++e;

@@ -11,6 +11,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 #include "unit/ui_modal.h"
 
 namespace zz {
@@ -167,10 +168,9 @@ TEST_F(AlertTest, WithoutACardTheSpeakerPlaysBABAndTheClickWhenTheBoxCloses) {
   ShowClosedByEnter(-1, "You didn't select", "a picture!", "Oops", 1000000);
   std::vector<int> hz;
   std::vector<int64_t> ms;
-  for (const std::string& line : host.log()) {
-    if (line.find(" tone ") == std::string::npos) continue;
-    ms.push_back(std::atoll(line.c_str()));
-    hz.push_back(std::atoi(line.c_str() + line.find(" tone ") + 6));
+  for (const LogRecord& tone : testing::LoggedRecords(host.log(), "tone ")) {
+    ms.push_back(tone.ms);
+    hz.push_back(std::atoi(tone.event.c_str() + 5));
   }
   ASSERT_EQ(hz.size(), 3u + 6u);
   // B, A, B of the high octave, then the rising click once Enter has closed the box.
@@ -209,8 +209,8 @@ TEST_F(AlertTest, WithACardTheTuneStaysPausedUntilTheBoxCloses) {
   EXPECT_FALSE(m.audio.fm->paused());
 
   std::vector<std::string> order;
-  for (const std::string& line : host.log()) {
-    const std::string event = line.substr(line.find(' ') + 1);
+  for (const LogRecord& record : host.log()) {
+    const std::string& event = record.event;
     if (event == "music pause" || event == "music resume" || event.rfind("bank", 0) == 0) {
       order.push_back(event);
     } else if (event.rfind("wav ", 0) == 0) {
@@ -220,7 +220,7 @@ TEST_F(AlertTest, WithACardTheTuneStaysPausedUntilTheBoxCloses) {
       order.push_back("wav");
     }
     if (event == "music resume") {
-      EXPECT_GE(std::atoll(line.c_str()), 1620);
+      EXPECT_GE(record.ms, 1620);
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"music pause", "wav", "bank 1", "music resume"}));

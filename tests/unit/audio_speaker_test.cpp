@@ -121,8 +121,8 @@ TEST_F(SpeakerFixture, EachToneIsLoggedWithItsDuration) {
   QueueTone(m, 500, 0.1);
   QueueTone(m, 800, 0.5);
   ASSERT_EQ(host.log().size(), 2u);
-  EXPECT_EQ(host.log()[0], "0 tone 500 0.1");
-  EXPECT_EQ(host.log()[1], "0 tone 800 0.5");
+  EXPECT_EQ(host.log()[0], (LogRecord{0, "tone 500 0.1"}));
+  EXPECT_EQ(host.log()[1], (LogRecord{0, "tone 800 0.5"}));
 }
 
 TEST_F(SpeakerFixture, SpeakerTuneBabPlaysThreeSixteenthsAndReturnsWhenPlayed) {
@@ -140,8 +140,8 @@ TEST_F(SpeakerFixture, SpeakerTuneBabPlaysThreeSixteenthsAndReturnsWhenPlayed) {
     EXPECT_NEAR(FrequencyHz(heard, runs[k]), expected_hz[k], 12) << k;
   }
   ASSERT_EQ(host.log().size(), 3u);
-  EXPECT_EQ(host.log()[0], "0 tone 1982 1.96875");
-  EXPECT_EQ(host.log()[1], "0 tone 1762 1.96875");
+  EXPECT_EQ(host.log()[0], (LogRecord{0, "tone 1982 1.96875"}));
+  EXPECT_EQ(host.log()[1], (LogRecord{0, "tone 1762 1.96875"}));
 }
 
 TEST_F(SpeakerFixture, SpeakerTuneWaitsBehindTonesAlreadyQueued) {

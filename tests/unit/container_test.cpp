@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/container.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -31,32 +32,27 @@ Bytes Repeat(uint8_t value, size_t n) {
   return Bytes(n, value);
 }
 
-void PutWord(Bytes& out, unsigned v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
 Bytes Header(int block_size, uint16_t check, uint32_t unpacked = 1000, uint16_t bytes67 = 0) {
   Bytes h = Text("PBCMP1");
-  PutWord(h, bytes67);
-  PutWord(h, unpacked & 0xFFFF);
-  PutWord(h, unpacked >> 16);
-  PutWord(h, static_cast<unsigned>(block_size) & 0xFFFF);
-  PutWord(h, check);
+  AppendLe(h, bytes67, 2);
+  AppendLe(h, unpacked & 0xFFFF, 2);
+  AppendLe(h, unpacked >> 16, 2);
+  AppendLe(h, static_cast<unsigned>(block_size) & 0xFFFF, 2);
+  AppendLe(h, check, 2);
   return h;
 }
 
 // A block record: positive length for compressed payloads, negative for stored bytes.
 Bytes Compressed(const Bytes& payload) {
   Bytes r;
-  PutWord(r, static_cast<unsigned>(payload.size()));
+  AppendLe(r, static_cast<unsigned>(payload.size()), 2);
   r.insert(r.end(), payload.begin(), payload.end());
   return r;
 }
 
 Bytes Stored(const Bytes& bytes) {
   Bytes r;
-  PutWord(r, static_cast<unsigned>(-static_cast<int>(bytes.size())) & 0xFFFF);
+  AppendLe(r, static_cast<unsigned>(-static_cast<int>(bytes.size())) & 0xFFFF, 2);
   r.insert(r.end(), bytes.begin(), bytes.end());
   return r;
 }

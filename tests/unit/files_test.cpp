@@ -114,7 +114,7 @@ TEST_F(GameFiles, ReadingWritingAndSeeking) {
   EXPECT_EQ(file.Seek(-1), kFileAccessError);
 
   GameFile moved(std::move(file));
-  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.IsOpen());  // NOLINT(bugprone-use-after-move): a moved-from file is closed
   ASSERT_TRUE(moved.IsOpen());
   moved.Close();
   EXPECT_EQ(ReadTextFile("data.bin"), "Jello world");

@@ -10,6 +10,7 @@
 #include "sound/cmf_write.h"
 #include "sound/music.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -44,14 +45,7 @@ struct MusicFixture : ::testing::Test {
       sum += double(s[2 * f]) * s[2 * f];
     return sum / static_cast<double>(frames);
   }
-  std::vector<std::string> MusicLog() const {
-    std::vector<std::string> lines;
-    for (const std::string& line : host.log()) {
-      const size_t at = line.find(' ');
-      if (line.compare(at + 1, 6, "music ") == 0) lines.push_back(line.substr(at + 1));
-    }
-    return lines;
-  }
+  std::vector<std::string> MusicLog() const { return testing::LoggedEvents(host, "music "); }
   testing::ScratchDir dir;
   HeadlessHost host;
   Machine m{host};
@@ -153,7 +147,8 @@ TEST(MusicWithoutDriver, EveryOperationDoesNothing) {
   PauseMusic(m);
   ResumeMusic(m);
   StopMusic(m);
-  for (const std::string& line : host.log()) EXPECT_EQ(line.find("music"), std::string::npos);
+  for (const LogRecord& record : host.log())
+    EXPECT_EQ(record.event.find("music"), std::string::npos);
 }
 
 TEST(MusicTimerDivisor, FromTheClockRate) {

@@ -1,4 +1,4 @@
-#include "platform/options.h"
+#include "desktop/options.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -181,7 +181,7 @@ TEST(Options, ALineThatCannotBeUsedIsSkippedAndNamedWithItsFileAndLine) {
 
 TEST(Options, OnlyASmallPlainFileIsReadAsTheSettings) {
   testing::ScratchDir dir;
-  const std::string base = dir.path();
+  const std::string& base = dir.path();
   std::string text;
   std::string error;
   // None at all: nothing to read, nothing to say.

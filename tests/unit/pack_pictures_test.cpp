@@ -14,6 +14,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace zz {
 namespace {
@@ -28,7 +29,7 @@ struct Image {
 
 bool IsPcxName(const fs::path& p) {
   std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ext = AsciiLower(ext);
   return ext == ".pcx";
 }
 

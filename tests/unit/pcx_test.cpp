@@ -13,6 +13,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -53,7 +54,7 @@ Bytes Repeated(const Bytes& part, size_t times) {
   return out;
 }
 
-class PcxTest : public testing::Test {
+class PcxTest : public ::testing::Test {
  protected:
   PcxTest() : m(host) {
     SetGraphicsMode(m);
@@ -115,7 +116,7 @@ struct PlacementCase {
   int want_x, want_y;
 };
 
-class PcxPlacement : public PcxTest, public testing::WithParamInterface<PlacementCase> {};
+class PcxPlacement : public PcxTest, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(PcxPlacement, MovesAnImageThatWouldNotFit) {
   const PlacementCase& c = GetParam();
@@ -134,16 +135,16 @@ TEST_P(PcxPlacement, MovesAnImageThatWouldNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, PcxPlacement,
-    testing::Values(PlacementCase{"Rows350AtTop130GoToTop", 0, 7, 0, 349, 130, 18, 144, 0},
-                    PlacementCase{"Rows348StayAtTop130", 0, 7, 0, 347, 130, 18, 144, 130},
-                    PlacementCase{"Row477Limit", 0, 7, 10, 12, 475, 0, 0, 475},
-                    PlacementCase{"PastRow477Limit", 0, 7, 10, 12, 476, 0, 0, 0},
-                    PlacementCase{"FullWidthLandsAtLeftZero", 0, 639, 0, 0, 0, 13, 0, 0},
-                    PlacementCase{"Width536StaysAtColumn13", 0, 535, 0, 0, 0, 13, 104, 0},
-                    PlacementCase{"Width536AtColumn14Moves", 0, 535, 0, 0, 0, 14, 0, 0},
-                    PlacementCase{"Width537AtColumn13Moves", 0, 536, 0, 0, 0, 13, 0, 0},
-                    PlacementCase{"SizeFromMinAndMax", 100, 635, 50, 399, 130, 13, 104, 0}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+    ::testing::Values(PlacementCase{"Rows350AtTop130GoToTop", 0, 7, 0, 349, 130, 18, 144, 0},
+                      PlacementCase{"Rows348StayAtTop130", 0, 7, 0, 347, 130, 18, 144, 130},
+                      PlacementCase{"Row477Limit", 0, 7, 10, 12, 475, 0, 0, 475},
+                      PlacementCase{"PastRow477Limit", 0, 7, 10, 12, 476, 0, 0, 0},
+                      PlacementCase{"FullWidthLandsAtLeftZero", 0, 639, 0, 0, 0, 13, 0, 0},
+                      PlacementCase{"Width536StaysAtColumn13", 0, 535, 0, 0, 0, 13, 104, 0},
+                      PlacementCase{"Width536AtColumn14Moves", 0, 535, 0, 0, 0, 14, 0, 0},
+                      PlacementCase{"Width537AtColumn13Moves", 0, 536, 0, 0, 0, 13, 0, 0},
+                      PlacementCase{"SizeFromMinAndMax", 100, 635, 50, 399, 130, 13, 104, 0}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
 TEST_F(PcxTest, RunCrossesFromPlaneZeroIntoPlaneOne) {
   PcxHeader h;
@@ -278,14 +279,13 @@ TEST_F(PcxTest, ReadErrorStopsTheDrawingAndEndsTheProgramAfterAKey) {
   EXPECT_GT(lit_first_cell, 0);
   EXPECT_EQ(lit_elsewhere, 0);
   // The beep comes before the wait, the text screen after it.
-  std::vector<std::string> events;
-  for (const std::string& line : host.log()) events.push_back(line.substr(line.find(' ') + 1));
+  const std::vector<std::string> events = testing::LoggedEvents(host, "");
   const auto tone = std::find(events.begin(), events.end(), "tone 800 0.5");
   const auto text = std::find(events.begin(), events.end(), "mode text");
   ASSERT_NE(tone, events.end());
   ASSERT_NE(text, events.end());
   EXPECT_LT(tone, text);
-  EXPECT_EQ(host.log()[static_cast<size_t>(tone - events.begin())].substr(0, 2), "0 ");
+  EXPECT_EQ(host.log()[static_cast<size_t>(tone - events.begin())].ms, 0);
 }
 
 TEST_F(PcxTest, LoadsAFileReadInChunks) {

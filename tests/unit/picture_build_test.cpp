@@ -19,6 +19,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "scenario/picture_fixtures.h"
 #include "unit/files_scratch_dir.h"
 
@@ -156,11 +157,6 @@ std::vector<int> CrowdedLabels(const std::vector<Dot>& dots) {
   return crowded;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 TEST(PictureBuild, ShippedPicturesBuildCleanAsTheDataDirectoryHoldsThem) {
   const fs::path sources =
       fs::path(ZZ_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "pictures";
@@ -172,7 +168,7 @@ TEST(PictureBuild, ShippedPicturesBuildCleanAsTheDataDirectoryHoldsThem) {
   testing::ScratchDir dir;
   for (const fs::path& source : pictures) {
     SCOPED_TRACE(source.filename().string());
-    const std::string stem = Upper(source.stem().string());
+    const std::string stem = AsciiUpper(source.stem().string());
     fs::remove_all("out");
     ASSERT_EQ(Picture(source.string() + " out"), 0) << testing::ReadTextFile("err.txt");
     EXPECT_EQ(testing::ReadTextFile("err.txt"), "") << "no warning for a shipped picture";

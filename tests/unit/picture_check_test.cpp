@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "files/container.h"
 #include "files/pcx.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "play/picture_file.h"
 #include "scenario/picture_fixtures.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/datadir.h"
 #include "files_scratch_dir.h"
-#include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/filesearch.h"
 #include "platform/host/headless/headless_host.h"

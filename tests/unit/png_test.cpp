@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "desktop/png.h"
 #include "unit/files_scratch_dir.h"
 
 namespace zz {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/printer_backends.h"
 #include "platform/printer.h"
-#include "platform/printing/printer_backends.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/printout_fixtures.h"
 

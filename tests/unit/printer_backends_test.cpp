@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/printer_backends.h"
 #include "platform/printer.h"
-#include "platform/printing/printer_backends.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/printout_fixtures.h"
 
@@ -392,7 +392,7 @@ TEST(PrinterBackends, GivingUpOnASilentSpoolerEndsTheCallAtOnce) {
 // sent; each line clears the alert's icon.
 TEST(PrinterBackends, APrintoutFileThatCannotBeWrittenIsToldInItsOwnWords) {
   testing::ScratchDir dir;
-  const std::string base = dir.path();
+  const std::string& base = dir.path();
   std::filesystem::create_directory(base + "/folder.prn");
   std::filesystem::create_symlink(base + "/gone.txt", base + "/dangling.prn");
   testing::WriteTextFile(base + "/precious.txt", "keep me");

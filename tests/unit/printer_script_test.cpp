@@ -6,6 +6,7 @@
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/script.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -32,11 +33,12 @@ TEST(PrinterFailScript, EachKindGivesItsReplyForItsByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<ScriptCommand> commands;
+    Script script;
     std::string error;
-    ASSERT_TRUE(ParseScript(c.line, commands, error)) << error;
-    ASSERT_EQ(commands.size(), 1u);
-    const PrinterFailure& f = commands[0].failure;
+    ASSERT_TRUE(ParseScript(c.line, script, error)) << error;
+    ASSERT_EQ(script.conditions.printer_failures.size(), 1u);
+    EXPECT_TRUE(script.commands.empty());
+    const PrinterFailure& f = script.conditions.printer_failures[0];
     EXPECT_EQ(f.index, c.index);
     EXPECT_EQ(f.reply.outcome, c.outcome);
     EXPECT_EQ(f.reply.error, c.error);
@@ -51,9 +53,9 @@ TEST(PrinterFailScript, BadLinesAreRefusedWithTheirLine) {
         "host printer-fail 6 other x", "host printer-fail 6 status 90",
         "host printer-fail 6 status 1ff", "host printer-fail 6 timeout 0",
         "host printer-fail 6 timeout 2 3", "host printer-fail 6 other 71 2 3"}) {
-    std::vector<ScriptCommand> commands;
+    Script script;
     std::string error;
-    EXPECT_FALSE(ParseScript(line, commands, error)) << line;
+    EXPECT_FALSE(ParseScript(line, script, error)) << line;
     EXPECT_EQ(error.rfind("line 1: printer-fail takes", 0), 0u) << line << " gave: " << error;
   }
 }
@@ -78,9 +80,7 @@ TEST(HeadlessPrinter, FailsTheNumberedByteForItsFirstOffersAndKeepsOnlyTakenByte
   // A later job goes on counting where the stream stands: byte 3 still fails.
   EXPECT_EQ(host.PrinterWrite(0xb0).outcome, PrinterOutcome::kOtherError);
   host.PrinterEndJob(false);
-  std::vector<std::string> events;
-  for (const std::string& line : host.log()) events.push_back(line.substr(line.find(' ') + 1));
-  EXPECT_EQ(events,
+  EXPECT_EQ(testing::LoggedEvents(host, ""),
             (std::vector<std::string>{"print fail 1 timeout", "print fail 1 timeout",
                                       "print fail 3 other 9", "print fail 3 other 9", "print cut 3",
                                       "print fail 3 other 9", "print cut 0"}));

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/printer_backends.h"
 #include "platform/printing/escp_render.h"
-#include "platform/printing/printer_backends.h"
 
 namespace zz::testing {
 

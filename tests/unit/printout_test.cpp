@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "desktop/png.h"
+#include "desktop/printer_backends.h"
+#include "desktop/printout_png.h"
 #include "platform/printing/escp_render.h"
-#include "platform/printing/printer_backends.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/printout_fixtures.h"
 

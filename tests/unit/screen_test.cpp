@@ -11,6 +11,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -57,10 +58,8 @@ TEST_F(ScreenTest, ModeSwitchesClearTheSurfaceAndTellTheHost) {
   EXPECT_EQ(m.screen.text_column, 1);
   EXPECT_EQ(m.screen.palette,
             (std::array<uint8_t, 16>{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}));
-  std::vector<std::string> modes;
-  for (const std::string& line : host.log())
-    if (line.find(" mode ") != std::string::npos) modes.push_back(line.substr(line.find("mode")));
-  EXPECT_EQ(modes, (std::vector<std::string>{"mode graphics", "mode text", "mode graphics"}));
+  EXPECT_EQ(testing::LoggedEvents(host, "mode "),
+            (std::vector<std::string>{"mode graphics", "mode text", "mode graphics"}));
 }
 
 TEST_F(ScreenTest, EveryChangeOfPixelsOrPaletteBumpsTheVersion) {

@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "desktop/png.h"
 #include "platform/host/headless/script.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-#include "platform/png.h"
 #include "unit/files_scratch_dir.h"
 
 namespace zz {
@@ -85,9 +86,9 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber) {
       {"screenshot", "line 1: screenshot takes 1 value"},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptCommand> commands;
+    Script script;
     std::string error;
-    EXPECT_FALSE(ParseScript(c.script, commands, error)) << c.script;
+    EXPECT_FALSE(ParseScript(c.script, script, error)) << c.script;
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.script << " gave: " << error;
 
     ScriptResult result;
@@ -97,24 +98,26 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber) {
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndConditions) {
-  std::vector<ScriptCommand> commands;
+  Script script;
   std::string error;
   ASSERT_TRUE(
       ParseScript("  # heading\r\n\nseed 42 # fixed\nhost printer-status 0x18\n"
-                  "host env TEMP /tmp/with space\nhost memory 199999\nkey #\n"
-                  "stdin A # not a comment\n",
-                  commands, error))
+                  "host env TEMP /tmp/with space\nhost memory 199999\nhost settings  no-print \n"
+                  "key #\nstdin A # not a comment\n",
+                  script, error))
       << error;
-  ASSERT_EQ(commands.size(), 6u);
+  EXPECT_EQ(script.conditions.printer_status, 0x18);
+  EXPECT_EQ(script.conditions.env,
+            (std::map<std::string, std::string>{{"TEMP", "/tmp/with space"}}));
+  EXPECT_EQ(script.conditions.memory_bytes, 199999);
+  EXPECT_EQ(script.settings_text, "no-print\n");
+  const std::vector<ScriptCommand>& commands = script.commands;
+  ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[0].kind, ScriptCommand::kSeed);
   EXPECT_EQ(commands[0].number, 42);
   EXPECT_EQ(commands[0].line, 3);
-  EXPECT_EQ(commands[1].number, 0x18);
-  EXPECT_EQ(commands[2].name, "TEMP");
-  EXPECT_EQ(commands[2].value, "/tmp/with space");
-  EXPECT_EQ(commands[3].number, 199999);
-  EXPECT_EQ(commands[4].word, "#");
-  EXPECT_EQ(commands[5].word, "A # not a comment");
+  EXPECT_EQ(commands[1].word, "#");
+  EXPECT_EQ(commands[2].word, "A # not a comment");
 }
 
 TEST(ScriptKeys, NamesGiveTheCodesTheGameReads) {
@@ -158,7 +161,7 @@ TEST(ScriptRun, InputArrivesAtItsMomentAndAClickReleasesFiftyMsLater) {
   EXPECT_EQ(game.seen, expected);
   // The game ends just after the script's last moment.
   EXPECT_EQ(result.end_us, 1078000);
-  EXPECT_EQ(result.log.back(), "1078 end");
+  EXPECT_EQ(result.log.back(), (LogRecord{1078, "end"}));
 }
 
 TEST(ScriptRun, OnATouchScreenEveryPressAndReleaseComesFromAFinger) {

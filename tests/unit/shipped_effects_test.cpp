@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
 
@@ -21,11 +22,6 @@ std::vector<uint8_t> ReadGameFile(const std::string& name) {
   std::ifstream in(std::string(ZZ_GAME_DATA_DIR) + "/" + name, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 TEST(ShippedEffects, EveryGroupMemberIsAShortKindWaveTheGameReads) {
@@ -42,7 +38,7 @@ TEST(ShippedEffects, EveryGroupMemberIsAShortKindWaveTheGameReads) {
   for (const Group& g : groups) {
     for (const std::string& name : EffectNames(g.group)) {
       SCOPED_TRACE(std::string(g.what) + ": " + name);
-      const std::vector<uint8_t> file = ReadGameFile(Upper(name) + ".WAV");
+      const std::vector<uint8_t> file = ReadGameFile(AsciiUpper(name) + ".WAV");
       ASSERT_GT(file.size(), kWaveHeaderSize);
       WaveHeader h;
       ASSERT_TRUE(ParseWaveHeader(file.data(), file.size(), h));

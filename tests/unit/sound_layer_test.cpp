@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/game.h"
+#include "platform/bytes.h"
 #include "platform/host/headless/headless_host.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 #include "unit/sound_files.h"
 
 namespace zz {
@@ -23,15 +25,11 @@ using testing::WaveFile;
 
 constexpr double kUnitUs = 2048e6 / 1193180.0;
 
-void Put32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 // A bank whose sounds 1 and 3 are 0.1 s of an 8000 Hz square; sound 2 has no entry.
 std::string ClickBank() {
   std::string bank(7 + 4 * 32, '\0');
   for (int n : {1, 3}) {
-    Put32(bank, 7 + 4 * (n - 1), static_cast<uint32_t>(bank.size()));
+    WriteLe(bank, 7 + 4 * (n - 1), static_cast<uint32_t>(bank.size()), 4);
     std::string record(8, 'x');
     record +=
         {'\0', static_cast<char>(131), static_cast<char>(800 & 0xff), static_cast<char>(800 >> 8)};
@@ -50,13 +48,7 @@ struct SoundFixture : ::testing::Test {
   }
   // The events of one kind, without their times.
   std::vector<std::string> Events(const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& line : host.log()) {
-      const size_t space = line.find(' ');
-      const std::string event = line.substr(space + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
-    }
-    return out;
+    return testing::LoggedEvents(host, kind);
   }
   testing::ScratchDir dir;
   HeadlessHost host;
@@ -285,8 +277,8 @@ TEST_F(SoundFixture, ThePauseSwitchPausesTheMusicAroundTheEffect) {
   PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, true);
   PlayEffect(g.m, g.sound, g.random, EffectGroup::kPictureDialog, false);
   std::vector<std::string> order;
-  for (const std::string& line : host.log()) {
-    const std::string event = line.substr(line.find(' ') + 1);
+  for (const LogRecord& record : host.log()) {
+    const std::string& event = record.event;
     if (event.rfind("music p", 0) == 0 || event.rfind("music r", 0) == 0) order.push_back(event);
     if (event.rfind("wav", 0) == 0) order.push_back("wav");
   }

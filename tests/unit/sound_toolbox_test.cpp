@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "sound/toolbox.h"
 #include "unit/audio_measure.h"
 #include "unit/files_scratch_dir.h"
+#include "unit/host_log.h"
 
 namespace zz {
 namespace {
@@ -35,17 +37,13 @@ struct Record {
   int declared_length;  // L as written, when it is not the data's size
 };
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A bank with sound n at table entry n; a record without data and without length is a 0 entry.
 std::vector<uint8_t> MakeBank(const std::vector<std::optional<Record>>& sounds) {
   std::vector<uint8_t> bank(7 + 4 * 32, 0);
   for (size_t n = 0; n < sounds.size(); ++n) {
     if (!sounds[n]) continue;
     const Record& r = *sounds[n];
-    Put32(bank, 7 + 4 * n, static_cast<uint32_t>(bank.size()));
+    WriteLe(bank, 7 + 4 * n, static_cast<uint32_t>(bank.size()), 4);
     const int length = r.declared_length >= 0 ? r.declared_length : static_cast<int>(r.data.size());
     const uint8_t header[12] = {'S',
                                 'O',
@@ -136,7 +134,7 @@ TEST(BankSound, BrokenBanksAreReadOnlyAsFarAsTheyGo) {
   for (size_t cut : {size_t{7 + 4 * 32 + 5}, size_t{9}, size_t{0}}) {
     EXPECT_TRUE(ParseBankSound(bank.data(), cut, 1, kPlenty).data.empty()) << cut;
   }
-  Put32(bank, 7, 0xfffffff0u);
+  WriteLe(bank, 7, 0xfffffff0u, 4);
   EXPECT_TRUE(ParseBankSound(bank.data(), bank.size(), 1, kPlenty).data.empty());
 }
 
@@ -230,17 +228,17 @@ std::string WaveFile(int channels, uint32_t rate, const std::vector<uint8_t>& sa
                      const std::string& tags = "RIFFWAVEfmt data") {
   std::vector<uint8_t> h(44, 0);
   std::copy(tags.begin(), tags.begin() + 4, h.begin());
-  Put32(h, 4, static_cast<uint32_t>(36 + samples.size()));
+  WriteLe(h, 4, static_cast<uint32_t>(36 + samples.size()), 4);
   std::copy(tags.begin() + 4, tags.begin() + 12, h.begin() + 8);
-  Put32(h, 16, 16);
+  WriteLe(h, 16, 16, 4);
   h[20] = 1;
   h[22] = static_cast<uint8_t>(channels);
-  Put32(h, 24, rate);
-  Put32(h, 28, rate * channels);
+  WriteLe(h, 24, rate, 4);
+  WriteLe(h, 28, rate * channels, 4);
   h[32] = static_cast<uint8_t>(channels);
   h[34] = 8;
   std::copy(tags.begin() + 12, tags.begin() + 16, h.begin() + 36);
-  Put32(h, 40, data_size.value_or(static_cast<uint32_t>(samples.size())));
+  WriteLe(h, 40, data_size.value_or(static_cast<uint32_t>(samples.size())), 4);
   std::string file(h.begin(), h.end());
   file.append(samples.begin(), samples.end());
   return file;
@@ -408,7 +406,7 @@ TEST_F(CardFixture, AFileThatIsMissingOrCannotBeReadIsSkipped) {
   }
   host.WaitUntil(host.NowMicros() + 300000);
   EXPECT_TRUE(SoundingRuns(Heard()).empty());
-  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
+  EXPECT_TRUE(testing::LoggedEvents(host, "wav ").empty());
 }
 
 TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
@@ -417,11 +415,8 @@ TEST_F(CardFixture, TheExtensionIsAddedUnlessThereInAnyCase) {
   PlayWaveFile(m, "boing");
   PlayWaveFile(m, "BOING.Wav");
   PlayWaveFile(m, "zing.wav");  // already ends in .WAV, so zing.wav.WAV is not opened
-  std::vector<std::string> played;
-  for (const std::string& line : host.log()) {
-    if (line.find(" wav ") != std::string::npos) played.push_back(line.substr(line.find("wav")));
-  }
-  EXPECT_EQ(played, (std::vector<std::string>{"wav boing.WAV", "wav BOING.Wav"}));
+  EXPECT_EQ(testing::LoggedEvents(host, "wav "),
+            (std::vector<std::string>{"wav boing.WAV", "wav BOING.Wav"}));
 }
 
 TEST_F(CardFixture, WavePlaysAtItsRateAndReturnsWhenPlayed) {
@@ -501,7 +496,7 @@ TEST_F(CardFixture, AnEffectFarLongerThanAnyTheGameHasIsLeftOut) {
     EXPECT_TRUE(host.text_lines().empty());
     start = host.NowMicros();
   }
-  for (const std::string& line : host.log()) EXPECT_EQ(line.find(" wav "), std::string::npos);
+  EXPECT_TRUE(testing::LoggedEvents(host, "wav ").empty());
   PlayWaveFile(m, "yay");
   EXPECT_EQ(host.NowMicros() - start, 100000 + 29000000);
 }

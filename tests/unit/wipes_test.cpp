@@ -332,7 +332,11 @@ TEST_F(WipeFixture, TheSweepsAndDashedRowsGrowFrameByFrameAtTheDrawingPace) {
   EXPECT_EQ(total, DrawnPixels(12));
 
   const int c = 6;
-  for (const auto& [k, probes] : cases) {
+  for (const auto& item : cases) {
+    // Named copies, which the checks below capture (structured bindings are not captured by
+    // every compiler the project builds with).
+    const int k = item.first;
+    const auto& probes = item.second;
     FillBox(m, 100, 0, 639, 479, kPrefill);
     const int64_t start = host.NowMicros();
     const double frames = PatternMicros(k) / kRetraceMicros;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/datadir.h"
+#include "desktop/datadir.h"
 #include "platform/host/headless/script.h"
 #include "platform/messages.h"
 

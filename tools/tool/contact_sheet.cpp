@@ -8,12 +8,12 @@
 
 #include "app/game.h"
 #include "commands.h"
+#include "desktop/png.h"
 #include "files/container.h"
 #include "files/pcx.h"
 #include "picture_tools.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "play/labels.h"
 #include "play/picture_file.h"
@@ -24,13 +24,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kAreaWidth = kScreenWidth - kAreaLeft;  // 540: the picture area
-constexpr int kGap = 8;                               // between the two screens of a picture
-constexpr int kMargin = 16;                           // around and between pictures
-constexpr int kCaption = 20;                          // the name's row above a picture
+constexpr int kAreaWidth = kScreenWidth - kPictureAreaLeft;  // 540: the picture area
+constexpr int kGap = 8;                                      // between the two screens of a picture
+constexpr int kMargin = 16;                                  // around and between pictures
+constexpr int kCaption = 20;                                 // the name's row above a picture
 constexpr int kPerRow = 2;
 constexpr int kCellWidth = 2 * kAreaWidth + kGap;
-constexpr int kCellHeight = kCaption + kPlayHeight;
+constexpr int kCellHeight = kCaption + kPaletteTop;
 constexpr int kSheetColour = 7;
 
 // Draws the packed image at (104, 0) as the game does; false when it does not unpack.
@@ -45,10 +45,10 @@ bool DrawPacked(Machine& m, const std::string& path) {
 }
 
 void CopyArea(const Machine& m, IndexedImage& sheet, int left, int top) {
-  for (int y = 0; y < kPlayHeight; ++y) {
+  for (int y = 0; y < kPaletteTop; ++y) {
     for (int x = 0; x < kAreaWidth; ++x)
       sheet.pixels[static_cast<size_t>((top + y) * sheet.width + left + x)] =
-          static_cast<uint8_t>(ReadPixel(m, kAreaLeft + x, y));
+          static_cast<uint8_t>(ReadPixel(m, kPictureAreaLeft + x, y));
   }
 }
 
@@ -98,8 +98,8 @@ bool WriteContactSheet(const std::string& dir_name, const std::vector<std::strin
     FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, kPaperColour);
     if (!DrawPacked(m, (dir / (stem + ".1")).string())) caption += "  (no start image)";
     for (size_t i = 0; i < dots.size(); ++i) {
-      DrawCircle(m, dots[i].x, dots[i].y, kDiscRadius, kDotColour);
-      FloodFill(m, dots[i].x, dots[i].y, kDotColour);
+      DrawCircle(m, dots[i].x, dots[i].y, kDotRadius, kUnjoinedDotColour);
+      FloodFill(m, dots[i].x, dots[i].y, kUnjoinedDotColour);
       DrawDotLabel(m, sprites, 0, static_cast<int>(i + 1), dots[i].labelX, dots[i].labelY);
     }
     CopyArea(m, sheet, left, top + kCaption);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "desktop/png.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 #include "ui/sprites.h"
 

@@ -24,6 +24,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/labels.h"
 
 namespace zz::tool {
@@ -46,7 +47,7 @@ struct Shape {
 
 struct Section {
   bool present = false;
-  int height = kPlayHeight;
+  int height = kPaletteTop;
   std::vector<Shape> shapes;
 };
 
@@ -67,7 +68,7 @@ struct Canvas {
   bool picture = true;
   int left = kImageLeft;
   int right = kImageRight;
-  int height = kPlayHeight;  // a plain image's; a picture's sections say their own
+  int height = kPaletteTop;  // a plain image's; a picture's sections say their own
 };
 
 // The shapes a section may hold and the numbers each takes.
@@ -117,11 +118,6 @@ bool IsPath(const std::string& kind) {
 
 bool ParseWhole(const std::string& word, int& value) {
   return ParseInt(word, -32768, 32767, value);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // ---- curves ----
@@ -230,7 +226,7 @@ class SourceReader {
       }
       if (what == "name") {
         if (words.size() != 2) return Fail(error, "name takes one word, as in name HOUSE");
-        source.name = Upper(words[1]);
+        source.name = AsciiUpper(words[1]);
         if (!IsPictureStem(source.name))
           return Fail(error, "a name is 1 to 8 letters, digits, _ or -");
       } else if (what == "dot") {
@@ -242,7 +238,7 @@ class SourceReader {
         if (s.present) return Fail(error, "the source has a second " + what + " section");
         if (numbers.size() > 1) return Fail(error, what + " takes at most the image's height");
         if (numbers.size() == 1) s.height = numbers[0];
-        if (s.height < kPlayHeight || s.height > kTallestImage)
+        if (s.height < kPaletteTop || s.height > kTallestImage)
           return Fail(error, "an image is 368 to 480 rows high");
         s.present = true;
         section = &s;
@@ -254,7 +250,8 @@ class SourceReader {
         if (numbers.size() != 1) return Fail(error, "colour takes one number");
         colour = numbers[0];
         if (colour < 0 || colour > 15) return Fail(error, "a colour is 0 to 15");
-        if (canvas_.picture && section == &source.start && (colour == 0 || colour == kDotColour))
+        if (canvas_.picture && section == &source.start &&
+            (colour == 0 || colour == kUnjoinedDotColour))
           return Fail(error,
                       "the start image takes colours 1 to 15 but 12, the dots' colour (0 is "
                       "the finished lines')");
@@ -302,8 +299,8 @@ class SourceReader {
     d.x = n[0];
     d.y = n[1];
     d.line = line_;
-    if (d.x - kDiscRadius < kImageLeft || d.x + kDiscRadius > kImageRight ||
-        d.y - kDiscRadius < 0 || d.y + kDiscRadius > kPlayHeight - 1)
+    if (d.x - kDotRadius < kImageLeft || d.x + kDotRadius > kImageRight || d.y - kDotRadius < 0 ||
+        d.y + kDotRadius > kPaletteTop - 1)
       return Fail(error, "a dot's disc lies within x 107 to 636 and y 3 to 364");
     if (n.size() == 4) {
       d.labelX = n[2];
@@ -656,7 +653,7 @@ int PictureBuild(const Args& args) {
   if (!reader.Read(std::string(text.begin(), text.end()), source, error))
     return SourceFailure(args[0], error);
   if (source.name.empty()) {
-    source.name = Upper(std::filesystem::path(args[0]).stem().string());
+    source.name = AsciiUpper(std::filesystem::path(args[0]).stem().string());
     if (!IsPictureStem(source.name))
       return SourceFailure(args[0], {0,
                                      "the file name makes no 8.3 name; give the picture a "

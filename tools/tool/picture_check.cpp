@@ -21,6 +21,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "play/colouring.h"
 #include "play/picture_file.h"
 
@@ -188,8 +189,8 @@ void CheckDots(const std::vector<Dot>& dots, const std::string& file,
   for (size_t i = 0; i < dots.size(); ++i) {
     const Dot& d = dots[i];
     const std::string name = file + ": dot " + std::to_string(i + 1) + " at " + At(d.x, d.y);
-    if (d.x - kDiscRadius < kImageLeft || d.x + kDiscRadius > kImageRight ||
-        d.y - kDiscRadius < 0 || d.y + kDiscRadius > kPlayHeight - 1)
+    if (d.x - kDotRadius < kImageLeft || d.x + kDotRadius > kImageRight || d.y - kDotRadius < 0 ||
+        d.y + kDotRadius > kPaletteTop - 1)
       faults.push_back(name + ": its disc and hit square are not within x 104 to 639, y 0 to 367");
     for (size_t j = 0; j < i; ++j) {
       const double gap = std::hypot(d.x - dots[j].x, d.y - dots[j].y);
@@ -219,8 +220,8 @@ void CheckLabels(const std::vector<Dot>& dots, const PixelImage* start, const st
   for (size_t i = 0; i + 1 < dots.size(); ++i)
     DrawLine(m, dots[i].x, dots[i].y, dots[i + 1].x, dots[i + 1].y, kLineColour);
   for (const Dot& d : dots) {
-    DrawCircle(m, d.x, d.y, kDiscRadius, kDotColour);
-    FloodFill(m, d.x, d.y, kDotColour);
+    DrawCircle(m, d.x, d.y, kDotRadius, kUnjoinedDotColour);
+    FloodFill(m, d.x, d.y, kUnjoinedDotColour);
   }
   const bool both = dots.size() <= static_cast<size_t>(kMostLetterDots);
   for (bool letters : {false, true}) {
@@ -230,7 +231,7 @@ void CheckLabels(const std::vector<Dot>& dots, const PixelImage* start, const st
       const Box box = LabelBox(number, dots[i].labelX, dots[i].labelY, letters);
       const std::string name = file + ": the label of dot " + std::to_string(number) +
                                (letters ? " as a letter" : " as a number");
-      if (box.x1 < kImageLeft || box.x2 > kImageRight || box.y1 < 0 || box.y2 > kPlayHeight - 1) {
+      if (box.x1 < kImageLeft || box.x2 > kImageRight || box.y1 < 0 || box.y2 > kPaletteTop - 1) {
         faults.push_back(name + " lies outside x 104 to 639, y 0 to 367");
         continue;
       }
@@ -240,9 +241,9 @@ void CheckLabels(const std::vector<Dot>& dots, const PixelImage* start, const st
       for (int y = box.y1; y <= box.y2; ++y) {
         for (int x = box.x1; x <= box.x2; ++x) {
           const int c = ReadPixel(m, x, y);
-          if (c == kDotColour && disc < 0) {
+          if (c == kUnjoinedDotColour && disc < 0) {
             for (size_t j = 0; j < dots.size() && disc < 0; ++j) {
-              if (std::abs(dots[j].x - x) <= kDiscRadius && std::abs(dots[j].y - y) <= kDiscRadius)
+              if (std::abs(dots[j].x - x) <= kDotRadius && std::abs(dots[j].y - y) <= kDotRadius)
                 disc = static_cast<int>(j + 1);
             }
           }
@@ -306,8 +307,8 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
   MemoryInput image(finished.pcx);
   DrawPcx(m, image, 0, 13);
   EnterColouring(g);
-  constexpr int kWidth = kScreenWidth - kAreaLeft;
-  constexpr int kHeight = kPlayHeight;
+  constexpr int kWidth = kScreenWidth - kPictureAreaLeft;
+  constexpr int kHeight = kPaletteTop;
   std::vector<int> region(static_cast<size_t>(kWidth * kHeight), -1);
   struct Region {
     int x = 0;  // its first pixel, top to bottom and left to right
@@ -321,11 +322,11 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (region[static_cast<size_t>(y * kWidth + x)] >= 0 ||
-          ReadPixel(m, kAreaLeft + x, y) == kLineColour)
+          ReadPixel(m, kPictureAreaLeft + x, y) == kLineColour)
         continue;
       const int id = static_cast<int>(regions.size());
       Region r;
-      r.x = kAreaLeft + x;
+      r.x = kPictureAreaLeft + x;
       r.y = y;
       r.x1 = r.x2 = x;
       r.y1 = r.y2 = y;
@@ -344,7 +345,8 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
         for (const auto& nb : next) {
           if (nb[0] < 0 || nb[1] < 0 || nb[0] >= kWidth || nb[1] >= kHeight) continue;
           const size_t at = static_cast<size_t>(nb[1] * kWidth + nb[0]);
-          if (region[at] >= 0 || ReadPixel(m, kAreaLeft + nb[0], nb[1]) == kLineColour) continue;
+          if (region[at] >= 0 || ReadPixel(m, kPictureAreaLeft + nb[0], nb[1]) == kLineColour)
+            continue;
           region[at] = id;
           todo.emplace_back(nb[0], nb[1]);
         }
@@ -355,7 +357,7 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
   size_t small = 0;
   for (const Region& r : regions) {
     // The white strip between the tool panel and the image belongs to the screen.
-    if (r.x2 < kImageLeft - kAreaLeft) continue;
+    if (r.x2 < kImageLeft - kPictureAreaLeft) continue;
     if (r.x2 - r.x1 + 1 >= kLeastRegionSide && r.y2 - r.y1 + 1 >= kLeastRegionSide &&
         r.pixels >= kLeastRegionSide * kLeastRegionSide)
       continue;
@@ -386,9 +388,9 @@ void CheckRegions(const std::vector<Dot>& dots, const LoadedImage& finished,
       if (id < 0 || !regions[static_cast<size_t>(id)].edge ||
           regions[static_cast<size_t>(id)].leaked)
         continue;
-      if (!DeepInside(dots, kAreaLeft + x, y)) continue;
+      if (!DeepInside(dots, kPictureAreaLeft + x, y)) continue;
       regions[static_cast<size_t>(id)].leaked = true;
-      faults.push_back(file + ": a fill at " + At(kAreaLeft + x, y) +
+      faults.push_back(file + ": a fill at " + At(kPictureAreaLeft + x, y) +
                        ", inside the dots' outline, leaks out to the picture's edge: close the "
                        "outline, or move the dots onto it");
     }
@@ -413,7 +415,7 @@ std::vector<std::string> CheckPicture(const std::string& dir, const std::string&
     int red = 0;
     int first = -1;
     for (size_t k = 0; k < start.image.pixels.size(); ++k) {
-      if (start.image.pixels[k] != kDotColour) continue;
+      if (start.image.pixels[k] != kUnjoinedDotColour) continue;
       if (first < 0) first = static_cast<int>(k);
       ++red;
     }
@@ -428,7 +430,7 @@ std::vector<std::string> CheckPicture(const std::string& dir, const std::string&
   const LoadedImage finished = LoadImage((base / finished_file).string(), finished_file, faults);
   if (finished.ok) {
     const PixelImage& f = finished.image;
-    if (f.width != kImageWidth || f.height < kPlayHeight)
+    if (f.width != kImageWidth || f.height < kPaletteTop)
       faults.push_back(finished_file + ": " + std::to_string(f.width) + " x " +
                        std::to_string(f.height) +
                        ": the finished image is 536 wide and at least 368 rows");
@@ -445,7 +447,7 @@ std::vector<std::string> CheckPicture(const std::string& dir, const std::string&
     // (such as a transparent background taken for black).
     size_t black = 0;
     const size_t above =
-        static_cast<size_t>(f.width) * static_cast<size_t>(std::min(f.height, kPlayHeight));
+        static_cast<size_t>(f.width) * static_cast<size_t>(std::min(f.height, kPaletteTop));
     for (size_t k = 0; k < above; ++k) black += f.pixels[k] == kLineColour;
     if (black * 2 > above)
       faults.push_back(finished_file + ": " + std::to_string(black * 100 / above) +
@@ -496,7 +498,7 @@ int PictureCheck(const Args& args) {
   if (args.size() != 1) return Refuse("check-picture needs STEM (see --help)");
   std::filesystem::path path(args[0]);
   std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ext = AsciiUpper(ext);
   if (ext == ".DOT") path.replace_extension();
   const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
   const std::string stem = path.filename().string();

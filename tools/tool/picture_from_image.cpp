@@ -30,6 +30,7 @@
 
 #include "commands.h"
 #include "picture_tools.h"
+#include "platform/text.h"
 
 namespace zz::tool {
 namespace {
@@ -58,7 +59,7 @@ constexpr int kLeastDotGap = 8;
 constexpr double kSegmentClear = 6.0;
 
 constexpr int W = kImageWidth;
-constexpr int H = kPlayHeight;
+constexpr int H = kPaletteTop;
 
 int Grey(uint32_t rgb) {
   return static_cast<int>(
@@ -719,7 +720,7 @@ int PictureFromImage(const Args& args) {
     if (name == "--preview") preview = value;
   }
   std::string stem = words[1];
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  stem = AsciiUpper(stem);
   if (!IsPictureStem(stem)) return Fail("a picture's name is 1 to 8 letters, digits, _ or -");
   const std::string out_dir = words.size() == 3 ? words[2] : ".";
   const std::string& name = words[0];

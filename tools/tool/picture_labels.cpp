@@ -62,7 +62,7 @@ double SegmentBoxDistance(const PictureDot& a, const PictureDot& b, const Box& b
 }
 
 bool InsideArea(const Box& box) {
-  return box.x1 >= kImageLeft && box.x2 <= kImageRight && box.y1 >= 0 && box.y2 <= kPlayHeight - 1;
+  return box.x1 >= kImageLeft && box.x2 <= kImageRight && box.y1 >= 0 && box.y2 <= kPaletteTop - 1;
 }
 
 // Why the label of dot `index` (0-based) at (lx, ly) is not clear in one of the label modes;

@@ -7,21 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "ui/layout.h"
+
 namespace zz::tool {
 
 constexpr int kImageLeft = 104;  // the game draws pictures from byte column 13
 constexpr int kImageRight = 639;
 constexpr int kImageWidth = kImageRight - kImageLeft + 1;  // 536
 constexpr int kImageRowBytes = kImageWidth / 8;            // 67: a 68th lands on the next row
-constexpr int kAreaLeft = 100;                             // the picture area starts here
-constexpr int kPlayHeight = 368;  // rows above the colouring palette, where dots may lie
 constexpr int kTallestImage = 480;
-constexpr int kDiscRadius = 3;
 constexpr int kMostDots = 99;
 constexpr int kMostLetterDots = 26;
-constexpr int kDotColour = 12;    // the discs of the dots; a start image must not use it
-constexpr int kLineColour = 0;    // the finished drawing's lines
-constexpr int kPaperColour = 15;  // white, also the finished drawing's second colour
+// Dots lie above the colouring palette (kPaletteTop); a start image must not use the unjoined
+// dots' colour; white (kPaperColour) is also the finished drawing's second colour.
+constexpr int kLineColour = 0;  // the finished drawing's lines
 
 struct PictureDot {
   int x = 0;

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "commands.h"
+#include "desktop/png.h"
 #include "files/container.h"
 #include "files/pack.h"
 #include "files/pcx.h"
 #include "platform/files.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/screen.h"
 
 namespace zz::tool {

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "desktop/printer_backends.h"
+#include "desktop/printout_png.h"
 #include "platform/printing/escp_render.h"
-#include "platform/printing/printer_backends.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 
 namespace zz::tool {
 namespace {

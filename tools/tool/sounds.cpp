@@ -28,13 +28,6 @@ constexpr int kSlowestRecipeRate = 4000;
 constexpr int kFastestRecipeRate = 44100;
 constexpr double kLongestRecipeMs = 10000;
 
-void Put32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // ---- WAV files: 8-bit unsigned mono PCM ----
 
 struct Wave {
@@ -101,17 +94,17 @@ Bytes WaveFileBytes(const Wave& wave) {
   const auto rate = static_cast<uint32_t>(wave.rate_hz);
   Bytes out;
   for (char c : std::string("RIFF")) out.push_back(static_cast<uint8_t>(c));
-  Put32(out, 36 + size);
+  AppendLe(out, 36 + size, 4);
   for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
-  Put32(out, 16);
-  Put16(out, 1);     // PCM
-  Put16(out, 1);     // mono
-  Put32(out, rate);  // samples a second
-  Put32(out, rate);  // bytes a second
-  Put16(out, 1);     // bytes a frame
-  Put16(out, 8);     // bits a sample
+  AppendLe(out, 16, 4);
+  AppendLe(out, 1, 2);     // PCM
+  AppendLe(out, 1, 2);     // mono
+  AppendLe(out, rate, 4);  // samples a second
+  AppendLe(out, rate, 4);  // bytes a second
+  AppendLe(out, 1, 2);     // bytes a frame
+  AppendLe(out, 8, 2);     // bits a sample
   for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
-  Put32(out, size);
+  AppendLe(out, size, 4);
   out.insert(out.end(), wave.samples.begin(), wave.samples.end());
   return out;
 }
@@ -337,7 +330,7 @@ bool ReadRecipeLine(const std::vector<std::string>& words, Recipe& recipe, doubl
     bool placed = false;
     double hold_ms = 0;  // notes: how long each rings on, when not just its own length
     while (next < words.size()) {
-      const std::string option = words[next++];
+      const std::string& option = words[next++];
       const bool tonal = part.shape != Shape::kNoise && part.shape != Shape::kSample;
       double percent = 0;
       if (option == "to" && command == "tone") {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/text.h"
 #include "sound/cmf_write.h"
 #include "sound/music.h"
 
@@ -97,14 +98,6 @@ struct ScoreError {
 // Every kind of white space (space, tab, CR, form feed, vertical tab) separates words alike.
 bool IsBlank(char c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 std::vector<std::string> Words(const std::string& s) {

@@ -1,4 +1,5 @@
 #include "platform/printing/escp_render.h"
+#include "platform/text.h"
 
 #include <cctype>
 
@@ -252,7 +253,7 @@ Paper PaperForLocale(const std::string& width_mm, const std::string& locale_name
   const size_t underscore = locale_name.find('_');
   if (underscore == std::string::npos) return Paper::kA4;
   std::string territory = locale_name.substr(underscore + 1, 2);
-  for (char& c : territory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  territory = AsciiUpper(territory);
   const char* letter[] = {"US", "CA", "MX", "CL", "CO", "CR", "GT", "PA", "PH", "PR", "SV", "VE"};
   for (const char* t : letter) {
     if (territory == t) return Paper::kLetter;

@@ -1,4 +1,4 @@
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 
 #include <zlib.h>
 

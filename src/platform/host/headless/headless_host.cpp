@@ -93,13 +93,13 @@ void HeadlessHost::AdvanceTo(int64_t target_us) {
       now_us_ = item.at_us;
     }
     item.action();
-    if (ending_) throw ProgramEnd{};
+    if (ending_) EndProgram(0);
   }
   if (target_us > now_us_) {
     RenderAudioUntil(target_us);
     now_us_ = target_us;
   }
-  if (ending_) throw ProgramEnd{};
+  if (ending_) EndProgram(0);
 }
 
 void HeadlessHost::WaitUntil(int64_t deadline_us) {
@@ -221,7 +221,7 @@ PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote HeadlessHost::PrinterRefusal() {
-  const PrinterJobNote note =
+  PrinterJobNote note =
       PrintGateNote(conditions.print, conditions.print_delay_s, last_print_us_, now_us_);
   if (!note.line1.empty()) LogEvent("print refused");
   return note;
@@ -237,7 +237,24 @@ PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
 
 void HeadlessHost::LogEvent(const std::string& event) {
   // The log is read as UTF-8; the screen's text is in code page 437.
-  log_.push_back(std::to_string(now_us_ / 1000) + " " + Utf8FromCp437(event));
+  log_.push_back({now_us_ / 1000, Utf8FromCp437(event)});
+}
+
+std::string LogLine(const LogRecord& record) {
+  return std::to_string(record.ms) + " " + record.event;
+}
+
+bool ParseLogLine(const std::string& line, LogRecord& record) {
+  const size_t space = line.find(' ');
+  if (space == 0 || space == std::string::npos) return false;
+  int64_t ms = 0;
+  for (size_t i = 0; i < space; ++i) {
+    if (line[i] < '0' || line[i] > '9' || ms > (INT64_MAX - 9) / 10) return false;
+    ms = ms * 10 + (line[i] - '0');
+  }
+  record.ms = ms;
+  record.event = line.substr(space + 1);
+  return true;
 }
 
 }  // namespace zz

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace zz {
 
@@ -30,6 +30,19 @@ PrinterReply PrinterReplyOfStatus(int status);
 
 // The word of an outcome in the script and the log: timeout, ioerror, paper, fault, other.
 const char* PrinterOutcomeWord(PrinterOutcome outcome);
+
+// One observable event at its moment of virtual time: `event` is its kind and fields ("tone 500
+// 3", "wav BOING.WAV", "text Hello"), in UTF-8.
+struct LogRecord {
+  int64_t ms = 0;
+  std::string event;
+  bool operator==(const LogRecord&) const = default;
+};
+
+// A record as a line of the runner's --log file, "<ms> <event>", and back; false for a line
+// that is not one.
+std::string LogLine(const LogRecord& record);
+bool ParseLogLine(const std::string& line, LogRecord& record);
 
 // What the headless machine has; changed by "host WORD VALUE" lines before the first input.
 struct HeadlessConditions {
@@ -76,7 +89,7 @@ class HeadlessHost : public Host {
   void AddStdinLine(const std::string& line);
 
   // --- What was recorded ---
-  const std::vector<std::string>& log() const { return log_; }  // "<ms> <event>"
+  const std::vector<LogRecord>& log() const { return log_; }
   const std::vector<std::string>& text_lines() const { return text_lines_; }
   // The bytes the printer took, over the whole run; a failed offer leaves nothing here.
   const std::vector<uint8_t>& printer_bytes() const { return printer_bytes_; }
@@ -148,7 +161,7 @@ class HeadlessHost : public Host {
   std::deque<MouseEvent> mouse_events_;
   std::deque<std::string> keys_;
   std::deque<std::string> stdin_lines_;
-  std::vector<std::string> log_;
+  std::vector<LogRecord> log_;
   std::vector<std::string> text_lines_;
   std::string partial_text_;
   std::vector<uint8_t> printer_bytes_;

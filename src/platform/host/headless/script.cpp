@@ -9,8 +9,10 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/options.h"
+#include "platform/bytes.h"
 #include "platform/machine.h"
-#include "platform/options.h"
+#include "platform/text.h"
 
 namespace zz {
 
@@ -18,19 +20,6 @@ namespace {
 
 constexpr int64_t kClickMicros = 50000;  // a click's release follows its press after 50 ms
 constexpr int64_t kEndGraceMicros = 1000;
-
-std::string Trim(const std::string& s) {
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
-  return s.substr(begin, end - begin);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> Words(const std::string& s) {
   std::istringstream in(s);
@@ -77,7 +66,7 @@ bool ParsePrinterFailure(const std::vector<std::string>& args, PrinterFailure& f
   if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, number)) return false;
   failure = PrinterFailure{};
   failure.index = number;
-  const std::string kind = Lower(args[2]);
+  const std::string kind = AsciiLower(args[2]);
   size_t next = 3;
   if (kind == "timeout") {
     failure.reply.outcome = PrinterOutcome::kTimeOut;
@@ -112,6 +101,83 @@ std::string Lines(int line, const std::string& why) {
   return "line " + std::to_string(line) + ": " + why;
 }
 
+// Takes the condition of one "host" line (its words in args, the line after the command word
+// without its comment in stripped) into the script's conditions. False, with why, for a bad one.
+bool ParseHostCondition(const std::vector<std::string>& args, const std::string& stripped,
+                        Script& script, std::string& why) {
+  if (args.empty()) {
+    why = "host needs a condition";
+    return false;
+  }
+  HeadlessConditions& c = script.conditions;
+  const std::string word = AsciiLower(args[0]);
+  auto arity = [&](size_t count) {
+    if (args.size() == count) return true;
+    why = "host takes " + std::to_string(count) + (count == 1 ? " value" : " values");
+    return false;
+  };
+  // The rest of the line after its first `skip` words, as written.
+  auto after_words = [&](int skip) {
+    std::string after = Trim(stripped);
+    for (int i = 0; i < skip; ++i) {
+      const size_t end = after.find_first_of(" \t");
+      after = end == std::string::npos ? "" : Trim(after.substr(end));
+    }
+    return after;
+  };
+  int64_t number = 0;
+  if (word == "no-display" || word == "no-mouse" || word == "no-card" || word == "no-fm" ||
+      word == "text-keys" || word == "touch") {
+    if (!arity(1)) return false;
+    if (word == "no-display") c.display = false;
+    if (word == "no-mouse") c.mouse = false;
+    if (word == "no-card") c.card = false;
+    if (word == "no-fm") c.fm = false;
+    if (word == "text-keys") c.types_on_text_screen = true;
+    if (word == "touch") c.touch = true;
+  } else if (word == "memory") {
+    if (!arity(2)) return false;
+    if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, number)) {
+      why = "memory must be a number of bytes";
+      return false;
+    }
+    c.memory_bytes = number;
+  } else if (word == "printer-status") {
+    if (!arity(2)) return false;
+    if (!ParseNumber(args[1], 0, 0xff, 16, number)) {
+      why = "printer-status must be a hexadecimal byte";
+      return false;
+    }
+    c.printer_status = static_cast<int>(number);
+  } else if (word == "printer-fail") {
+    PrinterFailure failure;
+    if (!ParsePrinterFailure(args, failure)) {
+      why =
+          "printer-fail takes a byte number, a kind (timeout, ioerror, paper, fault, other "
+          "NUMBER, status HEX) and an optional count";
+      return false;
+    }
+    c.printer_failures.push_back(failure);
+  } else if (word == "player-dir") {
+    if (!arity(2)) return false;
+    c.player_dir = args[1];
+  } else if (word == "settings") {
+    // One line of the player's settings file, as written after the word.
+    script.settings_text += after_words(1) + "\n";
+  } else if (word == "env") {
+    // The value is the rest of the line as written, and may be empty or hold blanks.
+    if (args.size() < 2) {
+      why = "env needs a name";
+      return false;
+    }
+    c.env[args[1]] = after_words(2);
+  } else {
+    why = "unknown host condition \"" + args[0] + "\"";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ScriptKeyCode(const std::string& name) {
@@ -129,7 +195,7 @@ std::string ScriptKeyCode(const std::string& name) {
       {"left", 256 + 0x4b}, {"right", 256 + 0x4d}, {"home", 256 + 0x47},   {"end", 256 + 0x4f},
       {"pgup", 256 + 0x49}, {"pgdn", 256 + 0x51},  {"insert", 256 + 0x52}, {"delete", 256 + 0x53},
   };
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLower(name);
   for (const Named& k : kKeys) {
     if (lower != k.name) continue;
     if (k.code < 256) return std::string(1, static_cast<char>(k.code));
@@ -138,9 +204,9 @@ std::string ScriptKeyCode(const std::string& name) {
   return "";
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
-                 std::string& error) {
-  commands.clear();
+bool ParseScript(const std::string& text, Script& script, std::string& error) {
+  script = Script{};
+  std::vector<ScriptCommand>& commands = script.commands;
   std::istringstream in(text);
   std::string raw;
   int line = 0;
@@ -151,7 +217,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
     const std::string trimmed = Trim(raw);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const size_t space = trimmed.find_first_of(" \t");
-    const std::string verb = Lower(trimmed.substr(0, space));
+    const std::string verb = AsciiLower(trimmed.substr(0, space));
     // What follows the command word and one blank, as written.
     const std::string rest = space == std::string::npos ? "" : trimmed.substr(space + 1);
     ScriptCommand c;
@@ -195,63 +261,16 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands,
         return false;
       }
     } else if (verb == "host") {
-      c.kind = ScriptCommand::kHost;
       if (input_seen) {
         error = Lines(line, "host conditions come before the first input");
         return false;
       }
-      if (args.empty()) {
-        error = Lines(line, "host needs a condition");
+      std::string why;
+      if (!ParseHostCondition(args, stripped, script, why)) {
+        error = Lines(line, why);
         return false;
       }
-      c.word = Lower(args[0]);
-      if (c.word == "no-display" || c.word == "no-mouse" || c.word == "no-card" ||
-          c.word == "no-fm" || c.word == "text-keys" || c.word == "touch") {
-        if (!arity(1, 1)) return false;
-      } else if (c.word == "memory") {
-        if (!arity(2, 2)) return false;
-        if (!ParseNumber(args[1], 0, std::numeric_limits<int64_t>::max(), 10, c.number)) {
-          error = Lines(line, "memory must be a number of bytes");
-          return false;
-        }
-      } else if (c.word == "printer-status") {
-        if (!arity(2, 2)) return false;
-        if (!ParseNumber(args[1], 0, 0xff, 16, c.number)) {
-          error = Lines(line, "printer-status must be a hexadecimal byte");
-          return false;
-        }
-      } else if (c.word == "printer-fail") {
-        if (!ParsePrinterFailure(args, c.failure)) {
-          error = Lines(line,
-                        "printer-fail takes a byte number, a kind (timeout, ioerror, paper, "
-                        "fault, other NUMBER, status HEX) and an optional count");
-          return false;
-        }
-      } else if (c.word == "player-dir") {
-        if (!arity(2, 2)) return false;
-        c.value = args[1];
-      } else if (c.word == "settings") {
-        // One line of the player's settings file, as written after the word.
-        std::string after = Trim(stripped);
-        const size_t end = after.find_first_of(" \t");
-        c.value = end == std::string::npos ? "" : Trim(after.substr(end));
-      } else if (c.word == "env") {
-        // The value is the rest of the line as written, and may be empty or hold blanks.
-        if (args.size() < 2) {
-          error = Lines(line, "env needs a name");
-          return false;
-        }
-        c.name = args[1];
-        std::string after = Trim(stripped);
-        for (int skip = 0; skip < 2; ++skip) {
-          const size_t end = after.find_first_of(" \t");
-          after = end == std::string::npos ? "" : Trim(after.substr(end));
-        }
-        c.value = after;
-      } else {
-        error = Lines(line, "unknown host condition \"" + args[0] + "\"");
-        return false;
-      }
+      continue;
     } else if (verb == "press" || verb == "release" || verb == "click") {
       c.kind = verb == "press"     ? ScriptCommand::kPress
                : verb == "release" ? ScriptCommand::kRelease
@@ -305,10 +324,6 @@ IndexedImage SurfaceImage(const Machine& m) {
 
 namespace {
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
@@ -335,28 +350,29 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int 
   std::string out;
   out.reserve(44 + data_bytes);
   out += "RIFF";
-  PutLe(out, static_cast<uint32_t>(36 + data_bytes), 4);
+  AppendLe(out, static_cast<uint32_t>(36 + data_bytes), 4);
   out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, 2, 2);  // stereo
-  PutLe(out, static_cast<uint32_t>(rate_hz), 4);
-  PutLe(out, static_cast<uint32_t>(rate_hz) * 4, 4);
-  PutLe(out, 4, 2);
-  PutLe(out, 16, 2);
+  AppendLe(out, 16, 4);
+  AppendLe(out, 1, 2);  // PCM
+  AppendLe(out, 2, 2);  // stereo
+  AppendLe(out, static_cast<uint32_t>(rate_hz), 4);
+  AppendLe(out, static_cast<uint32_t>(rate_hz) * 4, 4);
+  AppendLe(out, 4, 2);
+  AppendLe(out, 16, 2);
   out += "data";
-  PutLe(out, static_cast<uint32_t>(data_bytes), 4);
-  for (const int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
+  AppendLe(out, static_cast<uint32_t>(data_bytes), 4);
+  for (const int16_t s : samples) AppendLe(out, static_cast<uint16_t>(s), 2);
   return WriteFile(path, out.data(), out.size(), error);
 }
 
 int RunScript(const std::string& script_text, const ScriptOptions& options, ScriptResult& result,
               const GameEntry& game) {
   result = ScriptResult{};
-  std::vector<ScriptCommand> commands;
-  if (!ParseScript(script_text, commands, result.error)) return 2;
+  Script script;
+  if (!ParseScript(script_text, script, result.error)) return 2;
 
   auto host = std::make_unique<HeadlessHost>();
+  host->conditions = script.conditions;
   host->echo_text = options.echo_text;
   host->record_audio = !options.audio_path.empty();
   {
@@ -368,27 +384,12 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
   }
 
   std::string output_error;
-  std::string settings_text;
   int64_t t = 0;
-  for (const ScriptCommand& c : commands) {
+  for (const ScriptCommand& c : script.commands) {
     HeadlessHost& h = *host;
     switch (c.kind) {
       case ScriptCommand::kSeed:
         h.seconds_since_midnight = static_cast<double>(c.number);
-        break;
-      case ScriptCommand::kHost:
-        if (c.word == "no-display") h.conditions.display = false;
-        if (c.word == "no-mouse") h.conditions.mouse = false;
-        if (c.word == "touch") h.conditions.touch = true;
-        if (c.word == "no-card") h.conditions.card = false;
-        if (c.word == "no-fm") h.conditions.fm = false;
-        if (c.word == "memory") h.conditions.memory_bytes = c.number;
-        if (c.word == "printer-status") h.conditions.printer_status = static_cast<int>(c.number);
-        if (c.word == "env") h.conditions.env[c.name] = c.value;
-        if (c.word == "printer-fail") h.conditions.printer_failures.push_back(c.failure);
-        if (c.word == "player-dir") h.conditions.player_dir = c.value;
-        if (c.word == "text-keys") h.conditions.types_on_text_screen = true;
-        if (c.word == "settings") settings_text += c.value + "\n";
         break;
       case ScriptCommand::kPress:
         h.SchedulePress(t, static_cast<int>(c.number), c.y);
@@ -429,7 +430,8 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
     // The settings lines, read as the game reads its settings file: what the headless machine
     // stands for of them is printing; a line it cannot use is told in the game.
     GameOptions settings;
-    const std::vector<std::string> skipped = ParseSettingsText(settings_text, "settings", settings);
+    const std::vector<std::string> skipped =
+        ParseSettingsText(script.settings_text, "settings", settings);
     for (const std::string& why : skipped) host->LogEvent("settings skipped " + why);
     host->conditions.settings_line_skipped = !skipped.empty();
     host->conditions.print = settings.print;
@@ -449,7 +451,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
   bool outputs_ok = output_error.empty();
   if (!options.log_path.empty()) {
     std::string text;
-    for (const std::string& line : result.log) text += line + "\n";
+    for (const LogRecord& record : result.log) text += LogLine(record) + "\n";
     if (!WriteFile(options.log_path, text.data(), text.size(), error) && outputs_ok) {
       output_error = error;
       outputs_ok = false;

@@ -34,26 +34,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "desktop/png.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/png.h"
+#include "platform/host_interface.h"
 
 namespace zz {
 
 struct ScriptCommand {
-  enum Kind { kSeed, kHost, kPress, kRelease, kClick, kKey, kWait, kScreenshot, kStdin };
+  enum Kind { kSeed, kPress, kRelease, kClick, kKey, kWait, kScreenshot, kStdin };
   Kind kind = kWait;
-  int line = 0;            // line number in the script, from 1
-  int64_t number = 0;      // seed, x, wait in ms, memory bytes or printer status
-  int y = 0;               // y of press, release and click
-  std::string word;        // host condition; key as the game reads it; file name; typed text
-  std::string name;        // env NAME
-  std::string value;       // env VALUE
-  PrinterFailure failure;  // printer-fail
+  int line = 0;        // line number in the script, from 1
+  int64_t number = 0;  // seed, x or wait in ms
+  int y = 0;           // y of press, release and click
+  std::string word;    // key as the game reads it; file name; typed text
+};
+
+// A script read: the headless machine its host lines make, the lines of the player's settings
+// file they give, and the seed and the input in order.
+struct Script {
+  HeadlessConditions conditions;
+  std::string settings_text;
+  std::vector<ScriptCommand> commands;
 };
 
 // Reads a script. False on the first bad line, with "line N: why" in error.
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
+bool ParseScript(const std::string& text, Script& script, std::string& error);
 
 // The form ReadKey gives for a key name of the script ("" when there is no such key).
 std::string ScriptKeyCode(const std::string& name);
@@ -66,11 +71,11 @@ struct ScriptOptions {
 };
 
 struct ScriptResult {
-  std::string error;             // why the script or an output failed
-  bool script_ended = false;     // the game was ended by the end of the script
-  int game_status = 0;           // the game's own exit status
-  int64_t end_us = 0;            // virtual time when the game ended
-  std::vector<std::string> log;  // the event log, with its closing "end" line
+  std::string error;           // why the script or an output failed
+  bool script_ended = false;   // the game was ended by the end of the script
+  int game_status = 0;         // the game's own exit status
+  int64_t end_us = 0;          // virtual time when the game ended
+  std::vector<LogRecord> log;  // the event log, with its closing "end" record
 };
 
 // The surface with the game's current palette.

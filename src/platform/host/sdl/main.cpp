@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "platform/datadir.h"
+#include "app/version.h"
+#include "desktop/datadir.h"
+#include "desktop/options.h"
 #include "platform/host/sdl/sdl_host.h"
 #include "platform/messages.h"
-#include "platform/options.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
       std::fputs(zz::OptionsHelp().c_str(), stdout);
       return 0;
     case zz::OptionsOutcome::kVersion:
-      std::printf("zigzaggo %s\n", ZZ_VERSION);
+      std::printf("zigzaggo %s\n", zz::kVersionText);
       return 0;
     case zz::OptionsOutcome::kRefused:
       return Refuse(error);

@@ -218,7 +218,7 @@ bool SdlHost::Closing() const {
 }
 
 void SdlHost::ThrowIfClosed() {
-  if (Closing()) throw ProgramEnd{};
+  if (Closing()) EndProgram(0);
 }
 
 void SdlHost::Pump() {
@@ -749,7 +749,7 @@ printing::PrinterBackend& SdlHost::Printer() {
 }
 
 PrinterJobNote SdlHost::PrinterRefusal() {
-  const PrinterJobNote gate =
+  PrinterJobNote gate =
       PrintGateNote(options_.print, options_.print_delay_s, last_print_us_, NowMicros());
   if (!gate.line1.empty()) return gate;
   return Printer().Problem();
@@ -764,7 +764,7 @@ PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote SdlHost::PrinterEndJob(bool completed) {
-  const PrinterJobNote note = Printer().EndJob(completed);
+  PrinterJobNote note = Printer().EndJob(completed);
   last_print_us_ = NowMicros();
   return note;
 }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/options.h"
-#include "platform/printing/printer_backends.h"
+#include "desktop/options.h"
+#include "desktop/printer_backends.h"
+#include "platform/host_interface.h"
 
 namespace zz {
 

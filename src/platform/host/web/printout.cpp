@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/printing/escp_render.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "platform/printing/printout_writers.h"
+#include "desktop/printout_png.h"
 
 #include <png.h>
 

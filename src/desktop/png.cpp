@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include "desktop/png.h"
 
 #include <png.h>
 

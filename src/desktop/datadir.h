@@ -1,8 +1,8 @@
 // Where the game's files are: it reads them from the current directory, so a game started
 // elsewhere (from a desktop menu, from a terminal in the home folder) first moves into its data
 // directory, found beside its program: ../share/zigzaggo when installed, ../data in the build.
-#ifndef ZZ_PLATFORM_DATADIR_H
-#define ZZ_PLATFORM_DATADIR_H
+#ifndef ZZ_DESKTOP_DATADIR_H
+#define ZZ_DESKTOP_DATADIR_H
 
 #include <string>
 
@@ -26,4 +26,4 @@ std::string LocaleDirBesideProgram();
 
 }  // namespace zz
 
-#endif  // ZZ_PLATFORM_DATADIR_H
+#endif  // ZZ_DESKTOP_DATADIR_H

@@ -4,8 +4,8 @@
 // calls the platform services (screen, mouse, delay, files, sound devices, printer), and those
 // reach the outside world only through one Host. Two hosts exist: the SDL host (a real window
 // and audio device) and the headless host (virtual clock, scripted input, recorded output).
-#ifndef ZZ_PLATFORM_HOST_H
-#define ZZ_PLATFORM_HOST_H
+#ifndef ZZ_PLATFORM_HOST_INTERFACE_H
+#define ZZ_PLATFORM_HOST_INTERFACE_H
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,11 @@ struct ProgramEnd {
 
 // The exit status of a program ended by a fatal message: a launcher or a script can tell.
 constexpr int kFatalExitStatus = 1;
+
+// The one way to end the program at once, with its exit status.
+[[noreturn]] inline void EndProgram(int status) {
+  throw ProgramEnd{status};
+}
 
 struct MouseEvent {
   enum Kind { kPress, kRelease };
@@ -151,4 +156,4 @@ class AudioLock {
 
 }  // namespace zz
 
-#endif  // ZZ_PLATFORM_HOST_H
+#endif  // ZZ_PLATFORM_HOST_INTERFACE_H

@@ -1,8 +1,8 @@
 // Where the printed page goes: the print spooler, a printer device, or a file. The host keeps one
 // back end, made from the destination the player set (ZIGZAGGO_PRINTER), and passes the game's
 // printer calls to it.
-#ifndef ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
-#define ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
+#ifndef ZZ_DESKTOP_PRINTER_BACKENDS_H
+#define ZZ_DESKTOP_PRINTER_BACKENDS_H
 
 #include <functional>
 #include <memory>
@@ -100,4 +100,4 @@ Paper LocalePaper(const ProgramWait& wait = {});
 
 }  // namespace zz::printing
 
-#endif  // ZZ_PLATFORM_PRINTING_PRINTER_BACKENDS_H
+#endif  // ZZ_DESKTOP_PRINTER_BACKENDS_H

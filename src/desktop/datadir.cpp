@@ -1,4 +1,4 @@
-#include "platform/datadir.h"
+#include "desktop/datadir.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ std::string DataDirBeside(const std::string& program_path) {
   if (slash == std::string::npos) return "";
   const std::string program_dir = program_path.substr(0, slash);
   for (const char* relative : {"/../share/zigzaggo", "/../data"}) {
-    const std::string dir = program_dir + relative;
+    std::string dir = program_dir + relative;
     if (IsDataDir(dir)) return dir;
   }
   return "";
@@ -55,7 +55,7 @@ std::string LocaleDirBesideProgram() {
   const std::string program_dir = program.substr(0, slash);
   for (const char* relative : {"/../share/locale", "/../locale"}) {
     struct stat st;
-    const std::string dir = program_dir + relative;
+    std::string dir = program_dir + relative;
     if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
   }
   return "";

@@ -1,8 +1,8 @@
 // The choices a player or a parent makes around the game: window, sound, music and printer.
 // The same options are taken from the command line and from the settings file
 // (~/.config/zigzaggo/zigzaggo.conf), the command line winning.
-#ifndef ZZ_PLATFORM_OPTIONS_H
-#define ZZ_PLATFORM_OPTIONS_H
+#ifndef ZZ_DESKTOP_OPTIONS_H
+#define ZZ_DESKTOP_OPTIONS_H
 
 #include <string>
 #include <vector>
@@ -77,4 +77,4 @@ std::string PlayerDataDir(const std::string& xdg_data_home, const std::string& h
 
 }  // namespace zz
 
-#endif  // ZZ_PLATFORM_OPTIONS_H
+#endif  // ZZ_DESKTOP_OPTIONS_H

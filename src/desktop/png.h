@@ -1,6 +1,6 @@
 // Indexed PNG images in the game's 16 colours: screenshots, tool input and output.
-#ifndef ZZ_PLATFORM_PNG_H
-#define ZZ_PLATFORM_PNG_H
+#ifndef ZZ_DESKTOP_PNG_H
+#define ZZ_DESKTOP_PNG_H
 
 #include <array>
 #include <cstdint>
@@ -25,4 +25,4 @@ bool ReadIndexedPng(const std::string& path, const std::array<uint32_t, 16>& pal
 
 }  // namespace zz
 
-#endif  // ZZ_PLATFORM_PNG_H
+#endif  // ZZ_DESKTOP_PNG_H

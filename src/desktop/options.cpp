@@ -1,4 +1,5 @@
-#include "platform/options.h"
+#include "desktop/options.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,11 +25,6 @@ constexpr OptionInfo kOptions[] = {
     {"no-music", Kind::kFlag},     {"printer", Kind::kValue},      {"no-print", Kind::kFlag},
     {"print-delay", Kind::kValue}, {"language", Kind::kValue},
 };
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 const OptionInfo* FindOption(const std::string& name) {
   for (const OptionInfo& o : kOptions) {
@@ -83,7 +79,7 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
       return false;
     }
   } else if (name == "sound") {
-    const std::string word = Lower(value);
+    const std::string word = AsciiLower(value);
     if (word == "card") {
       options.sound = SoundChoice::kCard;
     } else if (word == "speaker") {
@@ -108,13 +104,6 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
     options.language = value;
   }
   return true;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  const size_t end = s.find_last_not_of(" \t\r");
-  return s.substr(begin, end - begin + 1);
 }
 
 }  // namespace
@@ -172,16 +161,16 @@ std::vector<std::string> ParseSettingsText(const std::string& text, const std::s
     start = end + 1;
     const size_t hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
-    line = Trim(line);
+    line = Trim(line, " \t\r");
     if (line.empty()) continue;
     const std::string where = file_name + " line " + std::to_string(line_number) + ": ";
     const size_t split = line.find_first_of(" \t=");
-    const std::string name = Lower(line.substr(0, split));
+    const std::string name = AsciiLower(line.substr(0, split));
     std::string value;
     bool has_value = false;
     if (split != std::string::npos) {
-      std::string rest = Trim(line.substr(split));
-      if (!rest.empty() && rest[0] == '=') rest = Trim(rest.substr(1));
+      std::string rest = Trim(line.substr(split), " \t\r");
+      if (!rest.empty() && rest[0] == '=') rest = Trim(rest.substr(1), " \t\r");
       value = rest;
       has_value = true;
     }
@@ -191,7 +180,7 @@ std::vector<std::string> ParseSettingsText(const std::string& text, const std::s
       error = "unknown setting \"" + name + "\"";
     } else if (option->kind == Kind::kFlag && has_value) {
       // A flag may be written as a choice: "fullscreen = yes", "no-music = no".
-      const std::string word = Lower(value);
+      const std::string word = AsciiLower(value);
       if (word == "no" || word == "false" || word == "off" || word == "0") continue;
       if (word != "yes" && word != "true" && word != "on" && word != "1") {
         error = name + " takes yes or no, not \"" + value + "\"";

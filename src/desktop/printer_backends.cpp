@@ -1,4 +1,4 @@
-#include "platform/printing/printer_backends.h"
+#include "desktop/printer_backends.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -19,8 +19,10 @@
 #include <ctime>
 #include <fstream>
 
+#include "desktop/printout_png.h"
 #include "platform/messages.h"
-#include "platform/printing/printout_writers.h"
+#include "platform/printing/printout_pdf.h"
+#include "platform/text.h"
 
 extern char** environ;
 
@@ -70,14 +72,6 @@ std::string Env(const char* name) {
 
 bool StartsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;
-}
-
-std::string Trimmed(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -422,7 +416,7 @@ PrinterDestination ParseDestination(const std::string& text) {
   std::string extension;
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     extension = text.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    extension = AsciiLower(extension);
   }
   if (extension == ".pdf") return {PrinterDestination::kPdfFile, text};
   if (extension == ".png") return {PrinterDestination::kPngFile, text};
@@ -453,7 +447,7 @@ std::string DefaultQueueFromAnswer(const std::string& output) {
   const std::string mark = "system default destination: ";
   for (const std::string& line : Lines(output)) {
     const size_t at = line.find(mark);
-    if (at != std::string::npos) return Trimmed(line.substr(at + mark.size()));
+    if (at != std::string::npos) return Trim(line.substr(at + mark.size()));
   }
   return "";
 }
@@ -617,7 +611,7 @@ std::string PicturesFolder(const std::string& home, const std::string& config_ho
   std::ifstream dirs(config + "/user-dirs.dirs");
   std::string line;
   while (std::getline(dirs, line)) {
-    line = Trimmed(line);
+    line = Trim(line);
     const std::string key = "XDG_PICTURES_DIR=";
     if (!StartsWith(line, key)) continue;
     std::string value = line.substr(key.size());
@@ -639,7 +633,7 @@ std::string PicturesFolder(const std::string& home, const std::string& config_ho
 Paper LocalePaper(const ProgramWait& wait) {
   std::string width;
   if (RunProgram({"locale", "width"}, false, width, wait) == 0) {
-    width = Trimmed(width);
+    width = Trim(width);
     bool digits = !width.empty();
     for (char c : width) digits = digits && std::isdigit(static_cast<unsigned char>(c));
     if (digits) return PaperForLocale(width, "");
