@@ -59,7 +59,7 @@ TEST(TunesScenario, ATunePlaysFromTheStartAndKeyMPlaysAnother) {
 // A run that records nothing does not synthesise the chip, but its tunes keep their time: they
 // end, and the next ones start, at the same moments as in a run that records what is heard.
 TEST(TunesScenario, UnrecordedTunesEndWhenRecordedOnesDo) {
-  std::vector<std::vector<std::string>> logs;
+  std::vector<std::vector<LogRecord>> logs;
   for (const bool record : {true, false}) {
     testing::GameRun run(ZZ_GAME_DATA_DIR);
     run.host.seconds_since_midnight = 12 * 3600;
@@ -68,10 +68,8 @@ TEST(TunesScenario, UnrecordedTunesEndWhenRecordedOnesDo) {
     EXPECT_EQ(run.host.audio_samples().empty(), !record);
     logs.push_back(run.host.log());
   }
-  const auto starts = std::count_if(logs[1].begin(), logs[1].end(), [](const std::string& line) {
-    return line.find(" music start ") != std::string::npos;
-  });
-  EXPECT_GE(starts, 2) << "the first tune did not end by itself within the run";
+  const size_t starts = testing::LoggedRecords(logs[1], "music start ").size();
+  EXPECT_GE(starts, 2u) << "the first tune did not end by itself within the run";
   EXPECT_EQ(logs[0], logs[1]);
 }
 
