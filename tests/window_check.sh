@@ -42,10 +42,11 @@ start() {
     </dev/null >"$work/out" 2>"$work/err") &
   game_pid=$!
 }
-# The game's window, once it is shown (waits up to 10 s); "" when none.
+# The game's window, once it is shown (waits up to 30 s, for a machine busy with other tests);
+# "" when none.
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name '^Zig-Zaggo$' 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return; }
     kill -0 "$game_pid" 2>/dev/null || return
