@@ -133,8 +133,9 @@ TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
                                 "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
-    const std::string log = testing::ReadTextFile("log.txt");
-    EXPECT_NE(log.find("alert Error  1045 while / opening picture!"), std::string::npos) << log;
+    EXPECT_EQ(testing::LoggedEvents(testing::ReadLogFile("log.txt"), "alert "),
+              std::vector<std::string>{"alert Error  1045 while / opening picture!"})
+        << testing::ReadTextFile("log.txt");
     EXPECT_TRUE(testing::EntriesOf("tmp").empty());
   }
 }

@@ -120,6 +120,32 @@ TEST(ScriptParse, CommentsBlankLinesAndConditions) {
   EXPECT_EQ(commands[2].word, "A # not a comment");
 }
 
+TEST(ScriptLog, ARecordIsALineOfTheLogFileAndBack) {
+  struct Case {
+    LogRecord record;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{0, "mode graphics"}, "0 mode graphics"},
+      {{1078, "end"}, "1078 end"},
+      {{250, "text Fertig: 3 Bilder"}, "250 text Fertig: 3 Bilder"},
+      {{86400000, "alert Error  1045 while / opening picture!"},
+       "86400000 alert Error  1045 while / opening picture!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LogLine(c.record), c.line);
+    LogRecord back;
+    ASSERT_TRUE(ParseLogLine(c.line, back));
+    EXPECT_EQ(back, c.record);
+  }
+  for (const char* bad :
+       {"", "end", " 12 end", "12x end", "-5 tone 500 3", "99999999999999999999 end"}) {
+    LogRecord record;
+    EXPECT_FALSE(ParseLogLine(bad, record)) << bad;
+  }
+}
+
 TEST(ScriptKeys, NamesGiveTheCodesTheGameReads) {
   struct Case {
     const char* name;
