@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
 #include "platform/host/view.h"
@@ -132,7 +133,7 @@ std::string SdlHost::GetEnv(const std::string& name) {
     // The sound card's settings: the usual ones unless the player has set their own; none at
     // all when the player chose the speaker, so the game says so and plays its speaker sounds.
     if (options_.sound == SoundChoice::kSpeaker) return "";
-    if (text.empty()) return "A220 I7 D1";
+    if (text.empty()) return kUsualBlaster;
   }
   return text;
 }

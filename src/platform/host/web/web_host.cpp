@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/web/printout.h"
 #include "platform/machine.h"
@@ -88,7 +89,7 @@ int64_t WebHost::LargestFreeBlock() {
 std::string WebHost::GetEnv(const std::string& name) {
   // The page's machine: a sound card at the usual settings, and the temporary directory in memory.
   static const std::map<std::string, std::string> kEnvironment = {
-      {"BLASTER", "A220 I7 D1"},
+      {"BLASTER", kUsualBlaster},
       {"TEMP", "/tmp"},
   };
   const auto it = kEnvironment.find(name);
