@@ -17,6 +17,7 @@
 #include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
+#include "platform/host/keys.h"
 #include "platform/host/view.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
@@ -84,11 +85,6 @@ void CatchStopSignals() {
   action.sa_handler = &NoteStopSignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-// Extended keys as the BIOS gives them: NUL, then the scan code.
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
 }
 
 }  // namespace
@@ -309,59 +305,12 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  std::string code;
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      code = "\r";
-      break;
-    case SDLK_ESCAPE:
-      code = "\x1b";
-      break;
-    case SDLK_BACKSPACE:
-      code = "\b";
-      break;
-    case SDLK_TAB:
-      code = "\t";
-      break;
-    case SDLK_UP:
-      code = Extended(0x48);
-      break;
-    case SDLK_DOWN:
-      code = Extended(0x50);
-      break;
-    case SDLK_LEFT:
-      code = Extended(0x4b);
-      break;
-    case SDLK_RIGHT:
-      code = Extended(0x4d);
-      break;
-    case SDLK_HOME:
-      code = Extended(0x47);
-      break;
-    case SDLK_END:
-      code = Extended(0x4f);
-      break;
-    case SDLK_PAGEUP:
-      code = Extended(0x49);
-      break;
-    case SDLK_PAGEDOWN:
-      code = Extended(0x51);
-      break;
-    case SDLK_INSERT:
-      code = Extended(0x52);
-      break;
-    case SDLK_DELETE:
-      code = Extended(0x53);
-      break;
-    case SDLK_F12:
-      code = Extended(0x86);
-      break;
-    default:
-      if (sym >= SDLK_F1 && sym <= SDLK_F10) code = Extended(0x3b + (sym - SDLK_F1));
-      break;
+  for (const GameKey& k : kGameKeys) {
+    if (k.window_name[0] != '\0' && SDL_GetKeyFromName(k.window_name) == sym) {
+      keys_.push_back(GameKeyText(k.code));
+      return;
+    }
   }
-  if (!code.empty()) keys_.push_back(code);
 }
 
 void SdlHost::ToggleFullscreen() {
