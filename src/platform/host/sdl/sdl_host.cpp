@@ -36,9 +36,6 @@ constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
 // The text cursor blinks as the VGA's does: 16 frames on, 16 off at 70 frames a second.
 constexpr int64_t kCursorBlinkMicros = 228571;
-// A silent audio device is paused at once, so the next click sounds as quickly as ever, and
-// closed after this much silence: a paused device's thread still wakes to write silence.
-constexpr int64_t kAudioCloseAfterMicros = 2000000;
 
 // The sound and display libraries below SDL report a missing device on the terminal, which is
 // the game's text screen. Their reports are dropped; the game says itself what it does without.
@@ -269,7 +266,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
         sound_button_us_ =
             NowMicros() -
             1000 * static_cast<int64_t>(static_cast<Uint32>(SDL_GetTicks() - e.button.timestamp));
-        sound_listening_ = true;
+        audio_.ListenForSound();
       }
       if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {
         press_waiting_ = true;
@@ -422,7 +419,7 @@ void SdlHost::NoteFirstScreen() {
 }
 
 void SdlHost::NoteSoundHeard() {
-  const int64_t heard = sound_heard_us_.exchange(-1);
+  const int64_t heard = audio_.TakeHeardAt();
   if (heard < 0) return;
   std::FILE* f = std::fopen(latency_log_.c_str(), "a");
   if (f == nullptr) return;
@@ -481,7 +478,7 @@ void SdlHost::IdleWait() {
     ThrowIfClosed();
     return;
   }
-  RestAudioIfSilent();
+  audio_.RestIfSilent();
   NoteSoundHeard();
   if (video_ok_) {
     // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
@@ -579,102 +576,28 @@ bool SdlHost::AudioUsable() {
 }
 
 bool SdlHost::HasSoundCard() {
-  return audio_device_ != 0 || AudioUsable();
+  return audio_.Open() || AudioUsable();
 }
 
 bool SdlHost::HasFmChip() {
   return options_.music && HasSoundCard();
 }
 
-void SdlHost::AudioCallback(void* self, Uint8* stream, int len) {
-  auto* host = static_cast<SdlHost*>(self);
-  if (host->audio_renderer_ == nullptr) {
-    std::memset(stream, 0, static_cast<size_t>(len));
-    return;
-  }
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  host->audio_renderer_->Render(out, len / 4);
-  if (host->sound_listening_ && std::any_of(out, out + len / 2, [](int16_t v) { return v != 0; })) {
-    host->sound_listening_ = false;
-    host->sound_heard_us_ = host->NowMicros();
-  }
-}
-
-bool SdlHost::OpenAudioDevice() {
-  SDL_AudioSpec want{};
-  want.freq = kAudioRateHz;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;  // about 12 ms
-  want.callback = &SdlHost::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_device_ == 0) return false;
-  audio_paused_ = false;
-  SDL_PauseAudioDevice(audio_device_, 0);
-  return true;
-}
-
 bool SdlHost::StartAudio(AudioRenderer& renderer) {
-  if (audio_renderer_ != nullptr) {
-    LockAudio();
-    audio_renderer_ = &renderer;
-    UnlockAudio();
-    return true;
-  }
-  if (!AudioUsable()) return false;
-  audio_renderer_ = &renderer;
-  if (!OpenAudioDevice()) {
-    audio_renderer_ = nullptr;
-    return false;
-  }
-  return true;
+  if (!audio_.Started() && !AudioUsable()) return false;
+  return audio_.Start(renderer);
 }
 
 void SdlHost::StopAudio() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-  audio_device_ = 0;
-  audio_paused_ = false;
-  audio_renderer_ = nullptr;
+  audio_.Stop();
 }
 
 void SdlHost::LockAudio() {
-  if (audio_device_ != 0) SDL_LockAudioDevice(audio_device_);
+  audio_.Lock();
 }
 
 void SdlHost::UnlockAudio() {
-  if (audio_renderer_ == nullptr) return;
-  // The game has just changed what plays: a device resting in silence wakes for it. A closed
-  // one has no thread to race with, so it opens only now, with the mixer ready.
-  if (audio_device_ == 0) {
-    if (audio_renderer_->Sounding()) OpenAudioDevice();
-    return;
-  }
-  if (audio_paused_ && audio_renderer_->Sounding()) {
-    audio_paused_ = false;
-    SDL_PauseAudioDevice(audio_device_, 0);
-  }
-  SDL_UnlockAudioDevice(audio_device_);
-}
-
-void SdlHost::RestAudioIfSilent() {
-  if (audio_device_ == 0 || audio_renderer_ == nullptr) return;
-  if (audio_paused_) {
-    if (NowMicros() - audio_paused_us_ < kAudioCloseAfterMicros) return;
-    SDL_CloseAudioDevice(audio_device_);
-    audio_device_ = 0;
-    audio_paused_ = false;
-    return;
-  }
-  SDL_LockAudioDevice(audio_device_);
-  if (!audio_renderer_->Sounding()) {
-    // Nothing to mix: the device's thread plays silence without calling the mixer.
-    audio_paused_ = true;
-    audio_paused_us_ = NowMicros();
-    SDL_PauseAudioDevice(audio_device_, 1);
-  }
-  SDL_UnlockAudioDevice(audio_device_);
+  audio_.Unlock();
 }
 
 bool SdlHost::SpoolerStillWanted() {

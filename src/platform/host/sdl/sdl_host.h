@@ -8,7 +8,6 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -18,6 +17,7 @@
 
 #include "desktop/options.h"
 #include "desktop/printer_backends.h"
+#include "platform/host/sdl/sdl_audio.h"
 #include "platform/host_interface.h"
 
 namespace zz {
@@ -56,7 +56,7 @@ class SdlHost : public Host {
   bool SettingsLineSkipped() override { return settings_line_skipped_; }
   void NoteSettingsLineSkipped() { settings_line_skipped_ = true; }
 
-  int AudioRateHz() override { return kAudioRateHz; }
+  int AudioRateHz() override { return SdlAudio::kRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
   bool HasSoundCard() override;
   bool HasFmChip() override;
@@ -72,9 +72,6 @@ class SdlHost : public Host {
   void LogEvent(const std::string&) override {}
 
  private:
-  static constexpr int kAudioRateHz = 44100;
-  static void AudioCallback(void* self, Uint8* stream, int len);
-
   bool OpenWindow();
   void CloseWindow();
   // Takes every waiting SDL event; then presents a changed frame when one is due.
@@ -133,15 +130,7 @@ class SdlHost : public Host {
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
-  // The device rests in two steps while nothing sounds: first paused, then, after a longer
-  // silence, closed, so that its thread no longer wakes. The mixer stays offered meanwhile, and
-  // the next sound opens the device again.
-  SDL_AudioDeviceID audio_device_ = 0;       // 0 while closed
-  AudioRenderer* audio_renderer_ = nullptr;  // from StartAudio until StopAudio
-  bool audio_paused_ = false;
-  int64_t audio_paused_us_ = 0;  // when the device was paused
-  bool OpenAudioDevice();
-  void RestAudioIfSilent();
+  SdlAudio audio_{start_};
 
   std::string printer_destination_;
   int64_t last_print_us_ = -1;                         // when the last print job ended
@@ -160,8 +149,6 @@ class SdlHost : public Host {
   void NoteFirstScreen();  // the wall-clock time of the first screen, for the start-up bench
   // Click-to-sound: from the last button event to the first sound the mixer gives after it.
   int64_t sound_button_us_ = 0;
-  std::atomic<bool> sound_listening_{false};  // the audio thread looks for the first sound
-  std::atomic<int64_t> sound_heard_us_{-1};   // when it found it
   void NoteSoundHeard();
 };
 
