@@ -18,7 +18,6 @@
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
 #include "platform/host/keys.h"
-#include "platform/host/view.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 
@@ -26,7 +25,6 @@ namespace zz {
 
 namespace {
 
-constexpr char kTitle[] = "Zig-Zaggo";
 // One idle pass of a polling loop waits this long at most. Input and a frame that is due end the
 // wait at once, so the long wait costs no reaction time and wakes a resting game seldom; only a
 // tune that ended waits up to this long for the next one.
@@ -99,7 +97,7 @@ SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
 
 SdlHost::~SdlHost() {
   StopAudio();
-  CloseWindow();
+  window_.Close();
   SDL_Quit();
 }
 
@@ -145,62 +143,12 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  // Drawing 640x480 sixteen-colour frames needs no graphics card: SDL's software renderer
-  // starts quicker and lighter. Default priority, so a player's own choice still wins.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  // As large as sits comfortably on the desktop; a requested scale too large for it is brought
-  // down to what fits.
-  SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  bool reduced = false;
-  const WindowSize size = FirstWindowSize(usable.w, usable.h, options_.window_scale, reduced);
-  if (reduced) {
-    std::fprintf(stderr,
-                 "zigzaggo: window-scale %d is too large for this screen; the window opens at "
-                 "%dx%d\n",
-                 options_.window_scale, size.width, size.height);
-  }
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, flags);
-  if (window_ == nullptr) {
+  if (!window_.Open(options_)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
-    CloseWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
-      mode.refresh_rate > 0) {
-    frame_interval_us_ = 1000000 / mode.refresh_rate;
-  }
-  frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
-  text_frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   video_ok_ = true;
   return true;
-}
-
-void SdlHost::CloseWindow() {
-  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-  scaled_ = nullptr;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
 }
 
 int64_t SdlHost::NowMicros() {
@@ -221,21 +169,6 @@ void SdlHost::Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
   PresentIfDue();
-}
-
-void SdlHost::WindowToSurface(int& x, int& y) const {
-  // Window points to output pixels (they differ on a high-density screen), then through the
-  // view the frames are drawn with.
-  int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
-  SDL_GetWindowSize(window_, &window_width, &window_height);
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0 ||
-      window_width <= 0 || window_height <= 0) {
-    output_width = window_width;
-    output_height = window_height;
-  }
-  const int ox = window_width > 0 ? x * output_width / window_width : x;
-  const int oy = window_height > 0 ? y * output_height / window_height : y;
-  OutputToSurface(FitGameView(output_width, output_height), ox, oy, x, y);
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
@@ -260,7 +193,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       m.x = e.button.x;
       m.y = e.button.y;
       m.touch = e.button.which == SDL_TOUCH_MOUSEID;
-      WindowToSurface(m.x, m.y);
+      window_.WindowToSurface(m.x, m.y);
       mouse_events_.push_back(m);
       if (!latency_log_.empty()) {
         sound_button_us_ =
@@ -311,10 +244,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlHost::ToggleFullscreen() {
-  if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  presented_version_ = ~uint64_t{0};
+  if (window_.ToggleFullscreen()) presented_version_ = ~uint64_t{0};
 }
 
 uint64_t SdlHost::ShownVersion() const {
@@ -326,85 +256,26 @@ bool SdlHost::CursorPhase() const {
 }
 
 void SdlHost::PresentIfDue() {
-  if (texture_ == nullptr || machine_ == nullptr) return;
+  if (!window_.IsOpen() || machine_ == nullptr) return;
   const int64_t now = NowMicros();
-  if (now - last_present_us_ < frame_interval_us_) return;
+  if (now - last_present_us_ < window_.FrameIntervalMicros()) return;
   // The system pointer is shown only while the driver's counter says so; the text screen has
   // none of the game's own.
-  const int want_cursor = !graphics_ || machine_->mouse.counter == 0 ? SDL_ENABLE : SDL_DISABLE;
-  if (want_cursor != cursor_shown_) {
-    SDL_ShowCursor(want_cursor);
-    cursor_shown_ = want_cursor;
-  }
+  window_.ShowPointer(!graphics_ || machine_->mouse.counter == 0);
   const bool cursor = !graphics_ && CursorPhase();
   if (ShownVersion() == presented_version_ && (graphics_ || cursor == presented_cursor_)) return;
   if (graphics_) {
     // Nothing is shown of a surface just cleared by the mode switch.
-    if (!window_shown_ && machine_->screen.version == mode_version_) return;
-  } else if (!window_shown_ && !TextScreenWritten(machine_->screen)) {
+    if (!window_.Shown() && machine_->screen.version == mode_version_) return;
+  } else if (!window_.Shown() && !TextScreenWritten(machine_->screen)) {
     // An empty text screen does not open the window: it opens with the first line written.
     return;
   }
   presented_version_ = ShownVersion();
   presented_cursor_ = cursor;
   last_present_us_ = now;
-  if (graphics_) {
-    SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
-  } else {
-    DrawTextScreen(machine_->screen, cursor, text_frame_.data());
-    for (size_t i = 0; i < frame_.size(); ++i) {
-      frame_[i] = text_frame_[i] == kTextInk ? (0xff000000u | kTextInkRgb) : 0xff000000u;
-    }
-  }
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
-  DrawView();
-  SDL_RenderPresent(renderer_);
-  if (!window_shown_) {
-    // The window appears with its first finished screen, not with an empty frame before it.
-    window_shown_ = true;
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    DrawView();
-    SDL_RenderPresent(renderer_);
-    NoteFirstScreen();
-  }
+  if (window_.Present(machine_->screen, graphics_, cursor)) NoteFirstScreen();
   NotePresented();
-}
-
-void SdlHost::DrawView() {
-  int output_width = 0, output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) {
-    SDL_GetWindowSize(window_, &output_width, &output_height);
-  }
-  const GameView v = FitGameView(output_width, output_height);
-  const SDL_Rect target{v.x, v.y, v.width, v.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Texture* source = texture_;
-  if (v.smooth && v.whole_factor > 1) {
-    // Sharp pixels first: the whole factor by nearest neighbour into a texture of its own.
-    if (scaled_ != nullptr && scaled_factor_ != v.whole_factor) {
-      SDL_DestroyTexture(scaled_);
-      scaled_ = nullptr;
-    }
-    if (scaled_ == nullptr) {
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  kScreenWidth * v.whole_factor, kScreenHeight * v.whole_factor);
-      scaled_factor_ = v.whole_factor;
-      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
-    if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = scaled_;
-    }
-  }
-  if (source == texture_) {
-    // A whole factor is drawn by nearest neighbour alone; anything else smoothly in one step.
-    SDL_SetTextureScaleMode(texture_, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  }
-  SDL_RenderCopy(renderer_, source, nullptr, &target);
 }
 
 void SdlHost::NoteFirstScreen() {
@@ -439,13 +310,13 @@ void SdlHost::NotePresented() {
 
 int SdlHost::MillisUntilPresent(int cap) {
   if (machine_ == nullptr) return cap;
-  if (!graphics_ && window_shown_) {
+  if (!graphics_ && window_.Shown()) {
     // The text cursor's next blink.
     const int64_t into = MicrosSince(start_) % kCursorBlinkMicros;
     cap = static_cast<int>(std::clamp<int64_t>((kCursorBlinkMicros - into + 999) / 1000, 1, cap));
   }
   if (ShownVersion() == presented_version_) return cap;
-  const int64_t left_us = last_present_us_ + frame_interval_us_ - NowMicros();
+  const int64_t left_us = last_present_us_ + window_.FrameIntervalMicros() - NowMicros();
   return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, cap));
 }
 
@@ -495,20 +366,17 @@ void SdlHost::IdleWait() {
 
 void SdlHost::ModeChanged(bool graphics) {
   graphics_ = graphics;
-  if (window_ == nullptr) return;
+  if (!window_.IsOpen()) return;
   if (graphics) {
     // The window is shown by the first present, once the game has drawn its first screen.
     if (machine_ != nullptr) mode_version_ = machine_->screen.version;
-    if (window_shown_) {
-      SDL_ShowWindow(window_);
-      SDL_RaiseWindow(window_);
-    }
+    window_.Raise();
     presented_version_ = ~uint64_t{0};
-    last_present_us_ = NowMicros() - frame_interval_us_;
+    last_present_us_ = NowMicros() - window_.FrameIntervalMicros();
   } else {
     // The same window shows the text screen, once something is written on it.
     presented_version_ = ~uint64_t{0};
-    last_present_us_ = NowMicros() - frame_interval_us_;
+    last_present_us_ = NowMicros() - window_.FrameIntervalMicros();
   }
 }
 

@@ -13,11 +13,11 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "desktop/options.h"
 #include "desktop/printer_backends.h"
 #include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_window.h"
 #include "platform/host_interface.h"
 
 namespace zz {
@@ -73,7 +73,6 @@ class SdlHost : public Host {
 
  private:
   bool OpenWindow();
-  void CloseWindow();
   // Takes every waiting SDL event; then presents a changed frame when one is due.
   void Pump();
   void HandleEvent(const SDL_Event& e);
@@ -86,10 +85,6 @@ class SdlHost : public Host {
   bool Closing() const;
   void ThrowIfClosed();
   bool AudioUsable();
-  // A window position to the surface pixel under it.
-  void WindowToSurface(int& x, int& y) const;
-  // Clears the window and draws the frame's texture into the view that fits the window.
-  void DrawView();
   // Whether the text screen's cursor shows at this moment (it blinks).
   bool CursorPhase() const;
   // The version of what the window shows now: the surface's or the text screen's.
@@ -105,16 +100,9 @@ class SdlHost : public Host {
 
   bool video_tried_ = false;
   bool video_ok_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* scaled_ = nullptr;  // the frame at a whole factor, for the smooth final step
-  int scaled_factor_ = 0;
-  bool window_shown_ = false;
-  uint64_t mode_version_ = 0;  // the surface as the switch to graphics left it
-  std::vector<uint32_t> frame_;
-  std::vector<uint8_t> text_frame_;  // the text screen as colour indices
-  bool presented_cursor_ = false;    // the text cursor's phase last presented
+  SdlWindow window_;
+  uint64_t mode_version_ = 0;      // the surface as the switch to graphics left it
+  bool presented_cursor_ = false;  // the text cursor's phase last presented
   bool settings_line_skipped_ = false;
   bool graphics_ = false;
   bool closed_ = false;
@@ -122,8 +110,6 @@ class SdlHost : public Host {
   int64_t last_present_us_ = -1000000;
   int64_t last_pump_us_ = -1000000;
   uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
-  int64_t frame_interval_us_ = 16667;
-  int cursor_shown_ = -1;  // SDL_ShowCursor state last set; -1 before the first frame
 
   std::deque<MouseEvent> mouse_events_;
   std::deque<std::string> keys_;
