@@ -17,7 +17,6 @@
 #include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
-#include "platform/host/keys.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 
@@ -186,15 +185,8 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      // A touch arrives as the left button, already in the 640x480 coordinates.
-      if (e.button.button != SDL_BUTTON_LEFT || !graphics_) break;
       MouseEvent m;
-      m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
-      m.x = e.button.x;
-      m.y = e.button.y;
-      m.touch = e.button.which == SDL_TOUCH_MOUSEID;
-      window_.WindowToSurface(m.x, m.y);
-      mouse_events_.push_back(m);
+      if (!graphics_ || !input_.AddButton(e.button, window_, m)) break;
       if (!latency_log_.empty()) {
         sound_button_us_ =
             NowMicros() -
@@ -216,11 +208,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       HandleKey(e.key);
       break;
     case SDL_TEXTINPUT:
-      // Printable characters of the game's character set; others are not typed.
-      for (const char* c = e.text.text; *c != '\0'; ++c) {
-        const auto ch = static_cast<unsigned char>(*c);
-        if (ch >= 0x20 && ch < 0x7f) keys_.push_back(std::string(1, static_cast<char>(ch)));
-      }
+      input_.AddText(e.text.text);
       break;
     default:
       break;
@@ -235,12 +223,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  for (const GameKey& k : kGameKeys) {
-    if (k.window_name[0] != '\0' && SDL_GetKeyFromName(k.window_name) == sym) {
-      keys_.push_back(GameKeyText(k.code));
-      return;
-    }
-  }
+  input_.AddKey(key);
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -340,7 +323,7 @@ void SdlHost::WaitUntil(int64_t deadline_us) {
 
 void SdlHost::IdleWait() {
   ThrowIfClosed();
-  if (!mouse_events_.empty() || !keys_.empty()) return;
+  if (input_.Waiting()) return;
   // A pass that drew something was not idle (the dots joining themselves): it goes on at once.
   const uint64_t version = machine_ != nullptr ? machine_->screen.version : 0;
   if (version != idle_version_) {
@@ -384,20 +367,14 @@ bool SdlHost::NextMouseEvent(MouseEvent& event) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  if (mouse_events_.empty()) return false;
-  event = mouse_events_.front();
-  mouse_events_.pop_front();
-  return true;
+  return input_.NextMouseEvent(event);
 }
 
 bool SdlHost::NextKey(std::string& key) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  return input_.NextKey(key);
 }
 
 // The text screen is in the window; a terminal the game was started from shows the same lines.
@@ -473,10 +450,7 @@ bool SdlHost::SpoolerStillWanted() {
   // A closed window or a request to end from outside stops the spooler's program at once.
   if (Closing()) return false;
   // Esc gives up on a spooler that keeps the player waiting; the game never sees that key.
-  const auto esc = std::find(keys_.begin(), keys_.end(), std::string("\x1b"));
-  if (esc == keys_.end()) return true;
-  keys_.erase(esc);
-  return false;
+  return !input_.TakeEscape();
 }
 
 printing::PrinterBackend& SdlHost::Printer() {

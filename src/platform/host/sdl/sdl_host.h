@@ -10,13 +10,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "desktop/options.h"
 #include "desktop/printer_backends.h"
 #include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_input.h"
 #include "platform/host/sdl/sdl_window.h"
 #include "platform/host_interface.h"
 
@@ -111,8 +111,7 @@ class SdlHost : public Host {
   int64_t last_pump_us_ = -1000000;
   uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
 
-  std::deque<MouseEvent> mouse_events_;
-  std::deque<std::string> keys_;
+  SdlInput input_;
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
