@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/host/blaster.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/screen.h"
 #include "scenario/picture_fixtures.h"
@@ -69,7 +70,7 @@ class GameRun {
       WritePictureFile(dir_.string(), "TITLE.TNY", PackedPicture(TitleImage()));
     }
     host.conditions.env["TEMP"] = dir_.string();
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.conditions.env["BLASTER"] = kUsualBlaster;
   }
   ~GameRun() {
     std::error_code ignored;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fm.h"
+#include "platform/host/blaster.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
@@ -188,7 +189,7 @@ TEST_F(AlertTest, WithoutACardTheSpeakerPlaysBABAndTheClickWhenTheBoxCloses) {
 
 TEST_F(AlertTest, WithACardTheTuneStaysPausedUntilTheBoxCloses) {
   testing::ScratchDir dir;
-  host.conditions.env["BLASTER"] = "A220 I7 D1";
+  host.conditions.env["BLASTER"] = kUsualBlaster;
   testing::WriteTextFile("LONG.CMF", testing::Tune(96 * 60));
   testing::WriteTextFile("dots.pow", testing::ClickBank());
   for (const std::string& name : EffectNames(EffectGroup::kAlert))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "platform/host/blaster.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/mouse.h"
 #include "platform/random.h"
@@ -32,7 +33,7 @@ using testing::WaveFile;
 struct Player {
   explicit Player(bool card) {
     host.conditions.card = card;
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.conditions.env["BLASTER"] = kUsualBlaster;
     host.Attach(m);
     InitSound(g.m, g.sound);
     MouseShow(m);  // the pointer is showing, as during play

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/blaster.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/ui_modal.h"
@@ -318,7 +319,7 @@ TEST_F(PictureDialogTest, NamesFillTwelveColumnsAndLongerOnesAreCut) {
 
 TEST_F(PictureDialogTest, WithACardTheEffectPlaysBeforeTheDialogIsDrawn) {
   testing::ScratchDir dir;
-  host.conditions.env["BLASTER"] = "A220 I7 D1";
+  host.conditions.env["BLASTER"] = kUsualBlaster;
   testing::WriteTextFile("dots.pow", testing::ClickBank());
   for (const std::string& name : EffectNames(EffectGroup::kPictureDialog))
     testing::WriteTextFile(name + ".WAV", testing::WaveFile(5513));  // half a second

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "platform/bytes.h"
+#include "platform/host/blaster.h"
 #include "platform/host/headless/headless_host.h"
 #include "sound/sound.h"
 #include "sound/toolbox.h"
@@ -42,7 +43,7 @@ std::string ClickBank() {
 struct SoundFixture : ::testing::Test {
   SoundFixture() {
     host.record_audio = true;
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.conditions.env["BLASTER"] = kUsualBlaster;
     host.Attach(m);
     g.random.engine.seed(12345);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/host/blaster.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "sound/toolbox.h"
@@ -141,7 +142,7 @@ TEST(BankSound, BrokenBanksAreReadOnlyAsFarAsTheyGo) {
 struct CardFixture : ::testing::Test {
   CardFixture() {
     host.record_audio = true;
-    host.conditions.env["BLASTER"] = "A220 I7 D1";
+    host.conditions.env["BLASTER"] = kUsualBlaster;
     host.Attach(m);
   }
   std::vector<int> Heard() { return LeftChannel(host.audio_samples()); }
@@ -382,7 +383,7 @@ TEST_F(CardFixture, ABadOrShortHeaderEndsTheProgram) {
                                   good.substr(0, 38), std::string()}) {
     SCOPED_TRACE(file.size());
     HeadlessHost h;
-    h.conditions.env["BLASTER"] = "A220 I7 D1";
+    h.conditions.env["BLASTER"] = kUsualBlaster;
     Machine mm(h);
     h.Attach(mm);
     testing::WriteTextFile("crime.WAV", file);

@@ -11,6 +11,7 @@
 
 #include "desktop/options.h"
 #include "platform/bytes.h"
+#include "platform/host/keys.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 
@@ -182,24 +183,9 @@ bool ParseHostCondition(const std::vector<std::string>& args, const std::string&
 
 std::string ScriptKeyCode(const std::string& name) {
   if (name.size() == 1) return name;
-  struct Named {
-    const char* name;
-    int code;  // below 256: the character; otherwise 256 + the extended key's scan code
-  };
-  static constexpr Named kKeys[] = {
-      {"enter", 13},        {"esc", 27},           {"escape", 27},         {"backspace", 8},
-      {"tab", 9},           {"space", 32},         {"f1", 256 + 0x3b},     {"f2", 256 + 0x3c},
-      {"f3", 256 + 0x3d},   {"f4", 256 + 0x3e},    {"f5", 256 + 0x3f},     {"f6", 256 + 0x40},
-      {"f7", 256 + 0x41},   {"f8", 256 + 0x42},    {"f9", 256 + 0x43},     {"f10", 256 + 0x44},
-      {"f11", 256 + 0x85},  {"f12", 256 + 0x86},   {"up", 256 + 0x48},     {"down", 256 + 0x50},
-      {"left", 256 + 0x4b}, {"right", 256 + 0x4d}, {"home", 256 + 0x47},   {"end", 256 + 0x4f},
-      {"pgup", 256 + 0x49}, {"pgdn", 256 + 0x51},  {"insert", 256 + 0x52}, {"delete", 256 + 0x53},
-  };
   const std::string lower = AsciiLower(name);
-  for (const Named& k : kKeys) {
-    if (lower != k.name) continue;
-    if (k.code < 256) return std::string(1, static_cast<char>(k.code));
-    return std::string(1, '\0') + static_cast<char>(k.code - 256);
+  for (const GameKey& k : kGameKeys) {
+    if (k.script_name[0] != '\0' && lower == k.script_name) return GameKeyText(k.code);
   }
   return "";
 }

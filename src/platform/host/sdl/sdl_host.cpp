@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
-#include "platform/host/view.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 
@@ -24,7 +24,6 @@ namespace zz {
 
 namespace {
 
-constexpr char kTitle[] = "Zig-Zaggo";
 // One idle pass of a polling loop waits this long at most. Input and a frame that is due end the
 // wait at once, so the long wait costs no reaction time and wakes a resting game seldom; only a
 // tune that ended waits up to this long for the next one.
@@ -34,9 +33,6 @@ constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
 // The text cursor blinks as the VGA's does: 16 frames on, 16 off at 70 frames a second.
 constexpr int64_t kCursorBlinkMicros = 228571;
-// A silent audio device is paused at once, so the next click sounds as quickly as ever, and
-// closed after this much silence: a paused device's thread still wakes to write silence.
-constexpr int64_t kAudioCloseAfterMicros = 2000000;
 
 // The sound and display libraries below SDL report a missing device on the terminal, which is
 // the game's text screen. Their reports are dropped; the game says itself what it does without.
@@ -85,11 +81,6 @@ void CatchStopSignals() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
-// Extended keys as the BIOS gives them: NUL, then the scan code.
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
-}
-
 }  // namespace
 
 SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
@@ -105,7 +96,7 @@ SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
 
 SdlHost::~SdlHost() {
   StopAudio();
-  CloseWindow();
+  window_.Close();
   SDL_Quit();
 }
 
@@ -132,7 +123,7 @@ std::string SdlHost::GetEnv(const std::string& name) {
     // The sound card's settings: the usual ones unless the player has set their own; none at
     // all when the player chose the speaker, so the game says so and plays its speaker sounds.
     if (options_.sound == SoundChoice::kSpeaker) return "";
-    if (text.empty()) return "A220 I7 D1";
+    if (text.empty()) return kUsualBlaster;
   }
   return text;
 }
@@ -151,62 +142,12 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  // Drawing 640x480 sixteen-colour frames needs no graphics card: SDL's software renderer
-  // starts quicker and lighter. Default priority, so a player's own choice still wins.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  // As large as sits comfortably on the desktop; a requested scale too large for it is brought
-  // down to what fits.
-  SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  bool reduced = false;
-  const WindowSize size = FirstWindowSize(usable.w, usable.h, options_.window_scale, reduced);
-  if (reduced) {
-    std::fprintf(stderr,
-                 "zigzaggo: window-scale %d is too large for this screen; the window opens at "
-                 "%dx%d\n",
-                 options_.window_scale, size.width, size.height);
-  }
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, flags);
-  if (window_ == nullptr) {
+  if (!window_.Open(options_)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
-    CloseWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
-      mode.refresh_rate > 0) {
-    frame_interval_us_ = 1000000 / mode.refresh_rate;
-  }
-  frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
-  text_frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   video_ok_ = true;
   return true;
-}
-
-void SdlHost::CloseWindow() {
-  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-  scaled_ = nullptr;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
 }
 
 int64_t SdlHost::NowMicros() {
@@ -229,21 +170,6 @@ void SdlHost::Pump() {
   PresentIfDue();
 }
 
-void SdlHost::WindowToSurface(int& x, int& y) const {
-  // Window points to output pixels (they differ on a high-density screen), then through the
-  // view the frames are drawn with.
-  int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
-  SDL_GetWindowSize(window_, &window_width, &window_height);
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0 ||
-      window_width <= 0 || window_height <= 0) {
-    output_width = window_width;
-    output_height = window_height;
-  }
-  const int ox = window_width > 0 ? x * output_width / window_width : x;
-  const int oy = window_height > 0 ? y * output_height / window_height : y;
-  OutputToSurface(FitGameView(output_width, output_height), ox, oy, x, y);
-}
-
 void SdlHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -259,20 +185,13 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      // A touch arrives as the left button, already in the 640x480 coordinates.
-      if (e.button.button != SDL_BUTTON_LEFT || !graphics_) break;
       MouseEvent m;
-      m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::kPress : MouseEvent::kRelease;
-      m.x = e.button.x;
-      m.y = e.button.y;
-      m.touch = e.button.which == SDL_TOUCH_MOUSEID;
-      WindowToSurface(m.x, m.y);
-      mouse_events_.push_back(m);
+      if (!graphics_ || !input_.AddButton(e.button, window_, m)) break;
       if (!latency_log_.empty()) {
         sound_button_us_ =
             NowMicros() -
             1000 * static_cast<int64_t>(static_cast<Uint32>(SDL_GetTicks() - e.button.timestamp));
-        sound_listening_ = true;
+        audio_.ListenForSound();
       }
       if (!latency_log_.empty() && m.kind == MouseEvent::kPress && machine_ != nullptr) {
         press_waiting_ = true;
@@ -289,11 +208,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       HandleKey(e.key);
       break;
     case SDL_TEXTINPUT:
-      // Printable characters of the game's character set; others are not typed.
-      for (const char* c = e.text.text; *c != '\0'; ++c) {
-        const auto ch = static_cast<unsigned char>(*c);
-        if (ch >= 0x20 && ch < 0x7f) keys_.push_back(std::string(1, static_cast<char>(ch)));
-      }
+      input_.AddText(e.text.text);
       break;
     default:
       break;
@@ -308,66 +223,11 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  std::string code;
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      code = "\r";
-      break;
-    case SDLK_ESCAPE:
-      code = "\x1b";
-      break;
-    case SDLK_BACKSPACE:
-      code = "\b";
-      break;
-    case SDLK_TAB:
-      code = "\t";
-      break;
-    case SDLK_UP:
-      code = Extended(0x48);
-      break;
-    case SDLK_DOWN:
-      code = Extended(0x50);
-      break;
-    case SDLK_LEFT:
-      code = Extended(0x4b);
-      break;
-    case SDLK_RIGHT:
-      code = Extended(0x4d);
-      break;
-    case SDLK_HOME:
-      code = Extended(0x47);
-      break;
-    case SDLK_END:
-      code = Extended(0x4f);
-      break;
-    case SDLK_PAGEUP:
-      code = Extended(0x49);
-      break;
-    case SDLK_PAGEDOWN:
-      code = Extended(0x51);
-      break;
-    case SDLK_INSERT:
-      code = Extended(0x52);
-      break;
-    case SDLK_DELETE:
-      code = Extended(0x53);
-      break;
-    case SDLK_F12:
-      code = Extended(0x86);
-      break;
-    default:
-      if (sym >= SDLK_F1 && sym <= SDLK_F10) code = Extended(0x3b + (sym - SDLK_F1));
-      break;
-  }
-  if (!code.empty()) keys_.push_back(code);
+  input_.AddKey(key);
 }
 
 void SdlHost::ToggleFullscreen() {
-  if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  presented_version_ = ~uint64_t{0};
+  if (window_.ToggleFullscreen()) presented_version_ = ~uint64_t{0};
 }
 
 uint64_t SdlHost::ShownVersion() const {
@@ -379,85 +239,26 @@ bool SdlHost::CursorPhase() const {
 }
 
 void SdlHost::PresentIfDue() {
-  if (texture_ == nullptr || machine_ == nullptr) return;
+  if (!window_.IsOpen() || machine_ == nullptr) return;
   const int64_t now = NowMicros();
-  if (now - last_present_us_ < frame_interval_us_) return;
+  if (now - last_present_us_ < window_.FrameIntervalMicros()) return;
   // The system pointer is shown only while the driver's counter says so; the text screen has
   // none of the game's own.
-  const int want_cursor = !graphics_ || machine_->mouse.counter == 0 ? SDL_ENABLE : SDL_DISABLE;
-  if (want_cursor != cursor_shown_) {
-    SDL_ShowCursor(want_cursor);
-    cursor_shown_ = want_cursor;
-  }
+  window_.ShowPointer(!graphics_ || machine_->mouse.counter == 0);
   const bool cursor = !graphics_ && CursorPhase();
   if (ShownVersion() == presented_version_ && (graphics_ || cursor == presented_cursor_)) return;
   if (graphics_) {
     // Nothing is shown of a surface just cleared by the mode switch.
-    if (!window_shown_ && machine_->screen.version == mode_version_) return;
-  } else if (!window_shown_ && !TextScreenWritten(machine_->screen)) {
+    if (!window_.Shown() && machine_->screen.version == mode_version_) return;
+  } else if (!window_.Shown() && !TextScreenWritten(machine_->screen)) {
     // An empty text screen does not open the window: it opens with the first line written.
     return;
   }
   presented_version_ = ShownVersion();
   presented_cursor_ = cursor;
   last_present_us_ = now;
-  if (graphics_) {
-    SurfaceToArgb(machine_->screen, frame_.data(), kScreenWidth);
-  } else {
-    DrawTextScreen(machine_->screen, cursor, text_frame_.data());
-    for (size_t i = 0; i < frame_.size(); ++i) {
-      frame_[i] = text_frame_[i] == kTextInk ? (0xff000000u | kTextInkRgb) : 0xff000000u;
-    }
-  }
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
-  DrawView();
-  SDL_RenderPresent(renderer_);
-  if (!window_shown_) {
-    // The window appears with its first finished screen, not with an empty frame before it.
-    window_shown_ = true;
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    DrawView();
-    SDL_RenderPresent(renderer_);
-    NoteFirstScreen();
-  }
+  if (window_.Present(machine_->screen, graphics_, cursor)) NoteFirstScreen();
   NotePresented();
-}
-
-void SdlHost::DrawView() {
-  int output_width = 0, output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) {
-    SDL_GetWindowSize(window_, &output_width, &output_height);
-  }
-  const GameView v = FitGameView(output_width, output_height);
-  const SDL_Rect target{v.x, v.y, v.width, v.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Texture* source = texture_;
-  if (v.smooth && v.whole_factor > 1) {
-    // Sharp pixels first: the whole factor by nearest neighbour into a texture of its own.
-    if (scaled_ != nullptr && scaled_factor_ != v.whole_factor) {
-      SDL_DestroyTexture(scaled_);
-      scaled_ = nullptr;
-    }
-    if (scaled_ == nullptr) {
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  kScreenWidth * v.whole_factor, kScreenHeight * v.whole_factor);
-      scaled_factor_ = v.whole_factor;
-      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
-    if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = scaled_;
-    }
-  }
-  if (source == texture_) {
-    // A whole factor is drawn by nearest neighbour alone; anything else smoothly in one step.
-    SDL_SetTextureScaleMode(texture_, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  }
-  SDL_RenderCopy(renderer_, source, nullptr, &target);
 }
 
 void SdlHost::NoteFirstScreen() {
@@ -472,7 +273,7 @@ void SdlHost::NoteFirstScreen() {
 }
 
 void SdlHost::NoteSoundHeard() {
-  const int64_t heard = sound_heard_us_.exchange(-1);
+  const int64_t heard = audio_.TakeHeardAt();
   if (heard < 0) return;
   std::FILE* f = std::fopen(latency_log_.c_str(), "a");
   if (f == nullptr) return;
@@ -492,13 +293,13 @@ void SdlHost::NotePresented() {
 
 int SdlHost::MillisUntilPresent(int cap) {
   if (machine_ == nullptr) return cap;
-  if (!graphics_ && window_shown_) {
+  if (!graphics_ && window_.Shown()) {
     // The text cursor's next blink.
     const int64_t into = MicrosSince(start_) % kCursorBlinkMicros;
     cap = static_cast<int>(std::clamp<int64_t>((kCursorBlinkMicros - into + 999) / 1000, 1, cap));
   }
   if (ShownVersion() == presented_version_) return cap;
-  const int64_t left_us = last_present_us_ + frame_interval_us_ - NowMicros();
+  const int64_t left_us = last_present_us_ + window_.FrameIntervalMicros() - NowMicros();
   return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, cap));
 }
 
@@ -522,7 +323,7 @@ void SdlHost::WaitUntil(int64_t deadline_us) {
 
 void SdlHost::IdleWait() {
   ThrowIfClosed();
-  if (!mouse_events_.empty() || !keys_.empty()) return;
+  if (input_.Waiting()) return;
   // A pass that drew something was not idle (the dots joining themselves): it goes on at once.
   const uint64_t version = machine_ != nullptr ? machine_->screen.version : 0;
   if (version != idle_version_) {
@@ -531,7 +332,7 @@ void SdlHost::IdleWait() {
     ThrowIfClosed();
     return;
   }
-  RestAudioIfSilent();
+  audio_.RestIfSilent();
   NoteSoundHeard();
   if (video_ok_) {
     // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
@@ -548,20 +349,17 @@ void SdlHost::IdleWait() {
 
 void SdlHost::ModeChanged(bool graphics) {
   graphics_ = graphics;
-  if (window_ == nullptr) return;
+  if (!window_.IsOpen()) return;
   if (graphics) {
     // The window is shown by the first present, once the game has drawn its first screen.
     if (machine_ != nullptr) mode_version_ = machine_->screen.version;
-    if (window_shown_) {
-      SDL_ShowWindow(window_);
-      SDL_RaiseWindow(window_);
-    }
+    window_.Raise();
     presented_version_ = ~uint64_t{0};
-    last_present_us_ = NowMicros() - frame_interval_us_;
+    last_present_us_ = NowMicros() - window_.FrameIntervalMicros();
   } else {
     // The same window shows the text screen, once something is written on it.
     presented_version_ = ~uint64_t{0};
-    last_present_us_ = NowMicros() - frame_interval_us_;
+    last_present_us_ = NowMicros() - window_.FrameIntervalMicros();
   }
 }
 
@@ -569,20 +367,14 @@ bool SdlHost::NextMouseEvent(MouseEvent& event) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  if (mouse_events_.empty()) return false;
-  event = mouse_events_.front();
-  mouse_events_.pop_front();
-  return true;
+  return input_.NextMouseEvent(event);
 }
 
 bool SdlHost::NextKey(std::string& key) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  return input_.NextKey(key);
 }
 
 // The text screen is in the window; a terminal the game was started from shows the same lines.
@@ -629,102 +421,28 @@ bool SdlHost::AudioUsable() {
 }
 
 bool SdlHost::HasSoundCard() {
-  return audio_device_ != 0 || AudioUsable();
+  return audio_.Open() || AudioUsable();
 }
 
 bool SdlHost::HasFmChip() {
   return options_.music && HasSoundCard();
 }
 
-void SdlHost::AudioCallback(void* self, Uint8* stream, int len) {
-  auto* host = static_cast<SdlHost*>(self);
-  if (host->audio_renderer_ == nullptr) {
-    std::memset(stream, 0, static_cast<size_t>(len));
-    return;
-  }
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  host->audio_renderer_->Render(out, len / 4);
-  if (host->sound_listening_ && std::any_of(out, out + len / 2, [](int16_t v) { return v != 0; })) {
-    host->sound_listening_ = false;
-    host->sound_heard_us_ = host->NowMicros();
-  }
-}
-
-bool SdlHost::OpenAudioDevice() {
-  SDL_AudioSpec want{};
-  want.freq = kAudioRateHz;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;  // about 12 ms
-  want.callback = &SdlHost::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_device_ == 0) return false;
-  audio_paused_ = false;
-  SDL_PauseAudioDevice(audio_device_, 0);
-  return true;
-}
-
 bool SdlHost::StartAudio(AudioRenderer& renderer) {
-  if (audio_renderer_ != nullptr) {
-    LockAudio();
-    audio_renderer_ = &renderer;
-    UnlockAudio();
-    return true;
-  }
-  if (!AudioUsable()) return false;
-  audio_renderer_ = &renderer;
-  if (!OpenAudioDevice()) {
-    audio_renderer_ = nullptr;
-    return false;
-  }
-  return true;
+  if (!audio_.Started() && !AudioUsable()) return false;
+  return audio_.Start(renderer);
 }
 
 void SdlHost::StopAudio() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-  audio_device_ = 0;
-  audio_paused_ = false;
-  audio_renderer_ = nullptr;
+  audio_.Stop();
 }
 
 void SdlHost::LockAudio() {
-  if (audio_device_ != 0) SDL_LockAudioDevice(audio_device_);
+  audio_.Lock();
 }
 
 void SdlHost::UnlockAudio() {
-  if (audio_renderer_ == nullptr) return;
-  // The game has just changed what plays: a device resting in silence wakes for it. A closed
-  // one has no thread to race with, so it opens only now, with the mixer ready.
-  if (audio_device_ == 0) {
-    if (audio_renderer_->Sounding()) OpenAudioDevice();
-    return;
-  }
-  if (audio_paused_ && audio_renderer_->Sounding()) {
-    audio_paused_ = false;
-    SDL_PauseAudioDevice(audio_device_, 0);
-  }
-  SDL_UnlockAudioDevice(audio_device_);
-}
-
-void SdlHost::RestAudioIfSilent() {
-  if (audio_device_ == 0 || audio_renderer_ == nullptr) return;
-  if (audio_paused_) {
-    if (NowMicros() - audio_paused_us_ < kAudioCloseAfterMicros) return;
-    SDL_CloseAudioDevice(audio_device_);
-    audio_device_ = 0;
-    audio_paused_ = false;
-    return;
-  }
-  SDL_LockAudioDevice(audio_device_);
-  if (!audio_renderer_->Sounding()) {
-    // Nothing to mix: the device's thread plays silence without calling the mixer.
-    audio_paused_ = true;
-    audio_paused_us_ = NowMicros();
-    SDL_PauseAudioDevice(audio_device_, 1);
-  }
-  SDL_UnlockAudioDevice(audio_device_);
+  audio_.Unlock();
 }
 
 bool SdlHost::SpoolerStillWanted() {
@@ -732,10 +450,7 @@ bool SdlHost::SpoolerStillWanted() {
   // A closed window or a request to end from outside stops the spooler's program at once.
   if (Closing()) return false;
   // Esc gives up on a spooler that keeps the player waiting; the game never sees that key.
-  const auto esc = std::find(keys_.begin(), keys_.end(), std::string("\x1b"));
-  if (esc == keys_.end()) return true;
-  keys_.erase(esc);
-  return false;
+  return !input_.TakeEscape();
 }
 
 printing::PrinterBackend& SdlHost::Printer() {

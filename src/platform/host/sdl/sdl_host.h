@@ -8,16 +8,16 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "desktop/options.h"
 #include "desktop/printer_backends.h"
+#include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_input.h"
+#include "platform/host/sdl/sdl_window.h"
 #include "platform/host_interface.h"
 
 namespace zz {
@@ -56,7 +56,7 @@ class SdlHost : public Host {
   bool SettingsLineSkipped() override { return settings_line_skipped_; }
   void NoteSettingsLineSkipped() { settings_line_skipped_ = true; }
 
-  int AudioRateHz() override { return kAudioRateHz; }
+  int AudioRateHz() override { return SdlAudio::kRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
   bool HasSoundCard() override;
   bool HasFmChip() override;
@@ -72,11 +72,7 @@ class SdlHost : public Host {
   void LogEvent(const std::string&) override {}
 
  private:
-  static constexpr int kAudioRateHz = 44100;
-  static void AudioCallback(void* self, Uint8* stream, int len);
-
   bool OpenWindow();
-  void CloseWindow();
   // Takes every waiting SDL event; then presents a changed frame when one is due.
   void Pump();
   void HandleEvent(const SDL_Event& e);
@@ -89,10 +85,6 @@ class SdlHost : public Host {
   bool Closing() const;
   void ThrowIfClosed();
   bool AudioUsable();
-  // A window position to the surface pixel under it.
-  void WindowToSurface(int& x, int& y) const;
-  // Clears the window and draws the frame's texture into the view that fits the window.
-  void DrawView();
   // Whether the text screen's cursor shows at this moment (it blinks).
   bool CursorPhase() const;
   // The version of what the window shows now: the surface's or the text screen's.
@@ -108,16 +100,9 @@ class SdlHost : public Host {
 
   bool video_tried_ = false;
   bool video_ok_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* scaled_ = nullptr;  // the frame at a whole factor, for the smooth final step
-  int scaled_factor_ = 0;
-  bool window_shown_ = false;
-  uint64_t mode_version_ = 0;  // the surface as the switch to graphics left it
-  std::vector<uint32_t> frame_;
-  std::vector<uint8_t> text_frame_;  // the text screen as colour indices
-  bool presented_cursor_ = false;    // the text cursor's phase last presented
+  SdlWindow window_;
+  uint64_t mode_version_ = 0;      // the surface as the switch to graphics left it
+  bool presented_cursor_ = false;  // the text cursor's phase last presented
   bool settings_line_skipped_ = false;
   bool graphics_ = false;
   bool closed_ = false;
@@ -125,23 +110,12 @@ class SdlHost : public Host {
   int64_t last_present_us_ = -1000000;
   int64_t last_pump_us_ = -1000000;
   uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
-  int64_t frame_interval_us_ = 16667;
-  int cursor_shown_ = -1;  // SDL_ShowCursor state last set; -1 before the first frame
 
-  std::deque<MouseEvent> mouse_events_;
-  std::deque<std::string> keys_;
+  SdlInput input_;
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
-  // The device rests in two steps while nothing sounds: first paused, then, after a longer
-  // silence, closed, so that its thread no longer wakes. The mixer stays offered meanwhile, and
-  // the next sound opens the device again.
-  SDL_AudioDeviceID audio_device_ = 0;       // 0 while closed
-  AudioRenderer* audio_renderer_ = nullptr;  // from StartAudio until StopAudio
-  bool audio_paused_ = false;
-  int64_t audio_paused_us_ = 0;  // when the device was paused
-  bool OpenAudioDevice();
-  void RestAudioIfSilent();
+  SdlAudio audio_{start_};
 
   std::string printer_destination_;
   int64_t last_print_us_ = -1;                         // when the last print job ended
@@ -160,8 +134,6 @@ class SdlHost : public Host {
   void NoteFirstScreen();  // the wall-clock time of the first screen, for the start-up bench
   // Click-to-sound: from the last button event to the first sound the mixer gives after it.
   int64_t sound_button_us_ = 0;
-  std::atomic<bool> sound_listening_{false};  // the audio thread looks for the first sound
-  std::atomic<int64_t> sound_heard_us_{-1};   // when it found it
   void NoteSoundHeard();
 };
 

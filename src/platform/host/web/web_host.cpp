@@ -7,7 +7,9 @@
 #include <ctime>
 #include <map>
 
+#include "platform/host/blaster.h"
 #include "platform/host/clock.h"
+#include "platform/host/keys.h"
 #include "platform/host/web/printout.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
@@ -46,6 +48,8 @@ WebHost* running_host = nullptr;
 // --- The page's side (web_host.js sets up Module.zz) ---
 
 EM_JS(void, zz_page_start, (), { Module.zz.start(); });
+EM_JS(void, zz_page_key, (const char* name, int code),
+      { Module.zz.keys[UTF8ToString(name)] = code; });
 EM_JS(int, zz_page_take_input, (), { return Module.zz.takeInput(); });
 EM_JS(void, zz_page_present, (const void* rgba), { Module.zz.present(rgba); });
 EM_JS(void, zz_page_mode, (int graphics), { Module.zz.mode(graphics); });
@@ -68,6 +72,9 @@ namespace zz {
 WebHost::WebHost() : start_ms_(emscripten_get_now()) {
   running_host = this;
   frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
+  for (const GameKey& k : kGameKeys) {
+    if (k.page_name[0] != '\0') zz_page_key(k.page_name, k.code);
+  }
   zz_page_start();
 }
 
@@ -88,7 +95,7 @@ int64_t WebHost::LargestFreeBlock() {
 std::string WebHost::GetEnv(const std::string& name) {
   // The page's machine: a sound card at the usual settings, and the temporary directory in memory.
   static const std::map<std::string, std::string> kEnvironment = {
-      {"BLASTER", "A220 I7 D1"},
+      {"BLASTER", kUsualBlaster},
       {"TEMP", "/tmp"},
   };
   const auto it = kEnvironment.find(name);
@@ -109,12 +116,7 @@ void WebHost::TakeInput() {
     if (input == 0) return;
     const int kind = (input >> 24) & ~kInputTouch;
     if (kind == kInputKey) {
-      const int code = input & 0xffff;
-      if (code < 0x100) {
-        keys_.push_back(std::string(1, static_cast<char>(code)));
-      } else {
-        keys_.push_back(std::string(1, '\0') + static_cast<char>(code - 0x100));
-      }
+      keys_.push_back(GameKeyText(input & 0xffff));
     } else if ((kind == kInputPress || kind == kInputRelease) && graphics_) {
       MouseEvent m;
       m.kind = kind == kInputPress ? MouseEvent::kPress : MouseEvent::kRelease;

@@ -26,15 +26,12 @@ Module.zz = (function () {
     // Blocks of the mix handed to the audio thread, and the loudest sample in them.
     audioBlocks: 0,
     audioPeak: 0,
+    // The keys the page passes by the browser's name, with the game's code of each (a character,
+    // or 0x100 plus the scan code of an extended key): the game's own table (platform/host/keys.h)
+    // fills it before the game starts.
+    keys: {},
   };
 
-  // Extended keys as the BIOS gives them: 0x100 plus the scan code.
-  const kExtended = {
-    ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d, Home: 0x47, End: 0x4f,
-    PageUp: 0x49, PageDown: 0x51, Insert: 0x52, Delete: 0x53, F1: 0x3b, F2: 0x3c, F3: 0x3d,
-    F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
-  };
-  const kControl = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
 
   function push(entry) {
     z.queue.push(entry);
@@ -74,10 +71,8 @@ Module.zz = (function () {
   function key(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
     let code = 0;
-    if (event.key in kControl) {
-      code = kControl[event.key];
-    } else if (event.key in kExtended) {
-      code = 0x100 + kExtended[event.key];
+    if (Object.prototype.hasOwnProperty.call(z.keys, event.key)) {
+      code = z.keys[event.key];
     } else if (event.key.length === 1) {
       const c = event.key.charCodeAt(0);
       if (c >= 0x20 && c < 0x7f) code = c;
