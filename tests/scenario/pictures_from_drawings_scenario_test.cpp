@@ -113,19 +113,10 @@ void PlayAndColourIn(const fs::path& dir, const std::string& stem) {
   GameRun run;
   for (const char* suffix : {".DOT", ".1", ".2"})
     fs::copy_file(dir / (stem + suffix), run.dir() / (stem + suffix));
-  const int64_t start = testing::kTitleGoneMs;
-  testing::ChooseFirstPicture(run, start);
-  const int64_t ready = start + testing::kPictureReadyMs;
-  run.host.ScheduleKey(ready * 1000, "a");
-  const int64_t done = ready + 8000;
-  const size_t finished = run.ShotAt(done);
-  run.Click(done + 100, 426, 400);  // magenta
-  run.Click(done + 300, fx, fy);
-  const size_t coloured = run.ShotAt(done + 500);
-  run.Run(done + 600);
+  const testing::JoinedAndColoured shots = testing::JoinAndColourIn(run, fx, fy);
 
-  const Pixels& before = run.shot(finished);
-  const Pixels& after = run.shot(coloured);
+  const Pixels& before = run.shot(shots.finished);
+  const Pixels& after = run.shot(shots.coloured);
   EXPECT_EQ(At(before, 140, 400), 1) << "the palette is up: the picture was joined";
   EXPECT_EQ(At(after, fx, fy), 5) << "the fill at " << fx << "," << fy;
   int painted = 0, off = 0;
@@ -185,23 +176,13 @@ size_t SmallestBlackPiece(const fs::path& finished) {
   return smallest;
 }
 
-// How much of the finished image, above the palette, is black.
+// How much of the finished image, above the palette, is black (all of it when it does not
+// unpack).
 double BlackShare(const fs::path& finished) {
-  const std::vector<uint8_t> packed = ReadBytes(finished);
-  MemoryInput in(packed);
-  MemoryOutput pcx;
-  if (DecompressContainer(in, pcx, 1 << 20) != kContainerOk) return 1;
-  HeadlessHost host;
-  Machine m(host);
-  SetGraphicsMode(m);
-  FillBox(m, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 15);
-  MemoryInput image(pcx.bytes);
-  DrawPcx(m, image, 0, 13);
-  int black = 0;
-  for (int y = 0; y < 368; ++y) {
-    for (int x = 104; x < kScreenWidth; ++x) black += ReadPixel(m, x, y) == 0;
-  }
-  return black / (536.0 * 368.0);
+  const std::vector<int> pixels = FinishedPixels(finished);
+  if (pixels.empty()) return 1;
+  const auto black = std::count(pixels.begin(), pixels.end(), 0);
+  return static_cast<double>(black) / static_cast<double>(pixels.size());
 }
 
 struct Drawing {

@@ -71,6 +71,27 @@ inline void ChooseFirstPicture(GameRun& run, int64_t at_ms) {
   run.Click(at_ms + 600, 384, 231);  // "Ok"
 }
 
+// The screens of a run that chooses its first picture, joins it with key A and colours in the
+// point (x, y) magenta: just before the colouring click and just after it.
+struct JoinedAndColoured {
+  size_t finished = 0;
+  size_t coloured = 0;
+};
+inline JoinedAndColoured JoinAndColourIn(GameRun& run, int x, int y) {
+  const int64_t start = kTitleGoneMs;
+  ChooseFirstPicture(run, start);
+  const int64_t ready = start + kPictureReadyMs;
+  run.host.ScheduleKey(ready * 1000, "a");
+  const int64_t done = ready + 8000;
+  JoinedAndColoured shots;
+  shots.finished = run.ShotAt(done);
+  run.Click(done + 100, 426, 400);  // magenta
+  run.Click(done + 300, x, y);
+  shots.coloured = run.ShotAt(done + 500);
+  run.Run(done + 600);
+  return shots;
+}
+
 }  // namespace zz::testing
 
 #endif  // ZZ_TESTS_SCENARIO_PLAY_RUN_H

@@ -129,19 +129,10 @@ TEST(ShippedPictures, EachJoinsItselfAndColoursInWithoutTheFillRunningOut) {
     for (const char* suffix : {".DOT", ".1", ".2"}) {
       fs::copy_file(fs::path(ZZ_GAME_DATA_DIR) / (stem + suffix), run.dir() / (stem + suffix));
     }
-    const int64_t start = testing::kTitleGoneMs;
-    testing::ChooseFirstPicture(run, start);
-    const int64_t ready = start + testing::kPictureReadyMs;
-    run.host.ScheduleKey(ready * 1000, "a");
-    const int64_t done = ready + 8000;
-    const size_t finished = run.ShotAt(done);
-    run.Click(done + 100, 426, 400);  // magenta
-    run.Click(done + 300, fx, fy);
-    const size_t coloured = run.ShotAt(done + 500);
-    run.Run(done + 600);
+    const testing::JoinedAndColoured shots = testing::JoinAndColourIn(run, fx, fy);
 
-    const Pixels& before = run.shot(finished);
-    const Pixels& after = run.shot(coloured);
+    const Pixels& before = run.shot(shots.finished);
+    const Pixels& after = run.shot(shots.coloured);
     EXPECT_EQ(At(before, 140, 400), 1) << "the palette is up";
     EXPECT_EQ(At(after, fx, fy), 5) << "the fill at " << fx << "," << fy;
     // The fill stays on the subject: nothing changes outside the dots' reach.
