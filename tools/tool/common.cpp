@@ -1,5 +1,6 @@
 // What every command of zigzaggo-tool shares: reading and writing whole files, messages, help.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -8,9 +9,16 @@
 namespace zz::tool {
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+  // A folder opens as a stream too, and its first read fails: only a plain file is read.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  try {
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return false;
+  }
   return !f.bad();
 }
 
