@@ -91,8 +91,17 @@ Audio::~Audio() {
 }
 
 void Audio::Render(int16_t* out, int frames) {
+  RenderMusic(out, frames);
+  MixSpeakerAndVoices(out, frames);
+}
+
+void Audio::RenderMusic(int16_t* out, int frames) {
   std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, int16_t{0});
   if (fm) fm->Render(out, frames);
+}
+
+void Audio::RenderEffects(int16_t* out, int frames) {
+  std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, int16_t{0});
   MixSpeakerAndVoices(out, frames);
 }
 
@@ -120,7 +129,19 @@ void Audio::MixSpeakerAndVoices(int16_t* out, int frames) {
 }
 
 bool Audio::Sounding() {
-  return !speaker_tones.empty() || dsp.active || wav.active || (fm && fm->Sounding());
+  return EffectsSounding() || MusicSounding();
+}
+
+bool Audio::MusicSounding() {
+  return fm && fm->Sounding();
+}
+
+bool Audio::EffectsSounding() {
+  return !speaker_tones.empty() || dsp.active || wav.active;
+}
+
+bool Audio::MusicPlaying() {
+  return fm && fm->Status() != 0;
 }
 
 bool StartAudio(Machine& m) {

@@ -58,6 +58,12 @@ struct Audio : AudioRenderer {
   void Advance(int frames) override;
   // A tone, a voice or the music (or the fade of one) still to be heard.
   bool Sounding() override;
+  // The FM music alone, and the speaker with the two voices alone; Render adds them.
+  void RenderMusic(int16_t* out, int frames) override;
+  void RenderEffects(int16_t* out, int frames) override;
+  bool MusicSounding() override;
+  bool EffectsSounding() override;
+  bool MusicPlaying() override;
 
   // --- Device ---
   Host* host = nullptr;  // set once the mixer has been offered to the host

@@ -56,6 +56,18 @@ class AudioRenderer {
   // Whether anything can be heard now; false lets the host rest its device until the game
   // next changes what plays. Called with the host's audio lock held.
   virtual bool Sounding() { return true; }
+
+  // The mix in two parts, for a host that plays them on two devices: the background music, which
+  // may be taken in long blocks, and the rest, which must answer a click at once. Render is the
+  // two added together. Each part is rendered only from its own device's thread.
+  virtual void RenderMusic(int16_t* out, int frames) {
+    for (int i = 0; i < 2 * frames; ++i) out[i] = 0;
+  }
+  virtual void RenderEffects(int16_t* out, int frames) { Render(out, frames); }
+  virtual bool MusicSounding() { return false; }
+  virtual bool EffectsSounding() { return Sounding(); }
+  // A tune is playing (the driver's status is not 0). Read by the music's thread after a block.
+  virtual bool MusicPlaying() { return false; }
 };
 
 class Host {

@@ -24,10 +24,12 @@ namespace zz {
 
 namespace {
 
-// One idle pass of a polling loop waits this long at most. Input and a frame that is due end the
-// wait at once, so the long wait costs no reaction time and wakes a resting game seldom; only a
-// tune that ended waits up to this long for the next one.
+// One idle pass of a polling loop waits this long at most while an audio device is to be
+// rested soon, and kRestWaitMillis once none is. Input, a frame that is due and the end of a
+// tune end the wait at once, so the long waits cost no reaction time and wake a resting game
+// seldom.
 constexpr int kIdleWaitMillis = 100;
+constexpr int kRestWaitMillis = 1000;
 // Input queries between waits look for new events at most this often.
 constexpr int64_t kQueryPumpMicros = 1000;
 constexpr int64_t kSleepAboveMicros = 2000;  // shorter waits are slept and spun, not evented
@@ -337,7 +339,8 @@ void SdlHost::IdleWait() {
   if (video_ok_) {
     // Waiting events end the wait at once; a changed frame waits no longer than its refresh.
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, std::max(1, MillisUntilPresent(kIdleWaitMillis)))) {
+    const int wait = audio_.Resting() ? kRestWaitMillis : kIdleWaitMillis;
+    if (SDL_WaitEventTimeout(&e, std::max(1, MillisUntilPresent(wait)))) {
       HandleEvent(e);
     }
     Pump();

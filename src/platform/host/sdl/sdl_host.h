@@ -115,7 +115,7 @@ class SdlHost : public Host {
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
-  SdlAudio audio_{start_};
+  SdlAudio audio_{start_, SDL_RegisterEvents(1)};
 
   std::string printer_destination_;
   int64_t last_print_us_ = -1;                         // when the last print job ended
