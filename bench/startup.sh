@@ -88,8 +88,7 @@ click_to_sound() {
   win=\$(xdotool search --sync --onlyvisible --name Zig-Zaggo | head -n 1)
   sleep 1; xdotool key --window "\$win" Return; sleep 1
   eval "\$(xdotool getwindowgeometry --shell "\$win")"
-  scale=\$(( WIDTH / 640 ))
-  xdotool mousemove \$(( X + 48 * scale )) \$(( Y + 232 * scale ))
+    xdotool mousemove \$(( X + 48 * WIDTH / 640 )) \$(( Y + 232 * HEIGHT / 480 ))
   for rest in short long; do
     for run in \$(seq $runs); do
       if [ \$rest = short ]; then sleep 0.5; else sleep 4; fi

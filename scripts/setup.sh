@@ -14,12 +14,13 @@ packages=(
 # Tests, benchmarks, fuzzing, the Debian package's build and checks (scripts/package.sh) and the
 # checks of the installed game; a print spooler that the printing tests start on their own port
 # and the PDF renderer that checks the printed pages; xdotool and xwd drive and photograph the
-# window under the virtual display, and another children's program is the idle benchmark's peer.
-# Playing never needs them.
+# window under the virtual display, a sound server with a null sink lets the window's sound be
+# checked and measured as on a desktop, and another children's program is the idle benchmark's
+# peer. Playing never needs them.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format clang-tidy-14
-  xvfb xauth sox xdotool x11-apps python3 tuxpaint
+  xvfb xauth sox xdotool x11-apps python3 tuxpaint pulseaudio pulseaudio-utils
   desktop-file-utils appstream dpkg-dev file
   debhelper lintian man-db
   cups cups-client poppler-utils

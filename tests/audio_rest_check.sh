@@ -29,8 +29,7 @@ for i in \$(seq 100); do audio_thread || break; sleep 0.1; done
 audio_thread && { echo "FAIL: the audio device stayed open through 10 s of silence"; exit 1; }
 # A click on the labels button sounds when it is released.
 eval "\$(xdotool getwindowgeometry --shell "\$win")"
-scale=\$(( WIDTH / 640 ))
-xdotool mousemove \$(( X + 48 * scale )) \$(( Y + 232 * scale ))
+xdotool mousemove \$(( X + 48 * WIDTH / 640 )) \$(( Y + 232 * HEIGHT / 480 ))
 xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
 for i in \$(seq 30); do audio_thread && heard && break; sleep 0.1; done
 audio_thread || { echo "FAIL: the click after the rest opened no audio device"; exit 1; }
