@@ -15,6 +15,8 @@ Module.zz = (function () {
     context: null,
     image: null,
     wake: null,
+    // The game's sleep is a polling loop's, waiting for the player.
+    waitingIdle: false,
     audio: null,
     running: false,
     cursorShown: false,
@@ -89,9 +91,10 @@ Module.zz = (function () {
     if (z.audio && z.audio.context.state === 'suspended') z.audio.context.resume();
   }
 
-  // The audio thread's side of the output: it plays the blocks the game renders and asks for the
-  // next one while it still holds at least one block, so it never runs dry while the game waits.
-  // Between blocks the page does nothing for the sound at all.
+  // The audio thread's side of the output: it plays the blocks the game renders (all the left
+  // samples, then all the right ones) and asks for the next one while it still holds at least one
+  // block, so it never runs dry while the game waits. Between blocks the page does nothing for the
+  // sound at all, and a render quantum only copies samples: nothing is made anew for it.
   const kWorklet = `
     class ZzOutput extends AudioWorkletProcessor {
       constructor() {
@@ -108,22 +111,26 @@ Module.zz = (function () {
       }
       process(inputs, outputs) {
         const left = outputs[0][0];
-        const right = outputs[0][1] || left;
-        for (let i = 0; i < left.length; ++i) {
+        const right = outputs[0][1];
+        const frames = left.length;
+        let i = 0;
+        while (i < frames && this.blocks.length) {
           const block = this.blocks[0];
-          if (!block) {
-            left[i] = right[i] = 0;
-            continue;
+          const size = block.length / 2;
+          const n = Math.min(frames - i, size - this.at);
+          for (let k = 0, from = this.at; k < n; ++k, ++from) {
+            left[i + k] = block[from];
+            right[i + k] = block[size + from];
           }
-          left[i] = block[this.at];
-          right[i] = block[this.at + 1];
-          this.at += 2;
-          --this.held;
-          if (this.at >= block.length) {
+          i += n;
+          this.at += n;
+          this.held -= n;
+          if (this.at === size) {
             this.blocks.shift();
             this.at = 0;
           }
         }
+        // What the game has not rendered yet plays as silence (the outputs come zeroed).
         if (!this.asked && this.held < ${kAudioFrames}) {
           this.asked = true;
           this.port.postMessage(${kAudioFrames});
@@ -134,17 +141,11 @@ Module.zz = (function () {
     registerProcessor('zz-output', ZzOutput);
   `;
 
-  // One block of the mix for the audio thread, interleaved left and right.
+  // One block of the mix for the audio thread: the left channel, then the right.
   function renderBlock(frames) {
-    const block = new Float32Array(2 * frames);
     const at = z.running ? Module._zz_web_audio(frames) : 0;
-    if (at) {
-      const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
-      for (let i = 0; i < 2 * frames; ++i) {
-        block[i] = mix[i] / 32768;
-        z.audioPeak = Math.max(z.audioPeak, Math.abs(mix[i]));
-      }
-    }
+    const block = at ? HEAPF32.slice(at >> 2, (at >> 2) + 2 * frames) : new Float32Array(2 * frames);
+    if (at) z.audioPeak = Module._zz_web_audio_peak();
     ++z.audioBlocks;
     return block;
   }
@@ -174,6 +175,9 @@ Module.zz = (function () {
       node.port.onmessage = (e) => {
         const block = renderBlock(e.data);
         node.port.postMessage(block, [block.buffer]);
+        // The mix has moved on: a polling loop waiting for the player looks again now (a tune
+        // may have ended), in this same turn of the page.
+        if (z.wake && z.waitingIdle) z.wake();
       };
       node.connect(context.destination);
       context.resume();
@@ -246,10 +250,12 @@ Module.zz = (function () {
       const done = () => {
         if (z.wake !== done) return;
         z.wake = null;
+        z.waitingIdle = false;
         if (timer) clearTimeout(timer);
         resolve();
       };
       z.wake = done;
+      z.waitingIdle = !!idle;
       if (ms > 0) {
         timer = setTimeout(done, ms);
       } else {
