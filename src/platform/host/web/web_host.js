@@ -93,8 +93,9 @@ Module.zz = (function () {
 
   // The audio thread's side of the output: it plays the blocks the game renders (all the left
   // samples, then all the right ones) and asks for the next one while it still holds at least one
-  // block, so it never runs dry while the game waits. Between blocks the page does nothing for the
-  // sound at all, and a render quantum only copies samples: nothing is made anew for it.
+  // block, so it never runs dry while the game waits. It asks by handing back the block it has
+  // just played, which the game fills again: between blocks the page does nothing for the sound,
+  // and nothing is made anew for a block or a render quantum.
   const kWorklet = `
     class ZzOutput extends AudioWorkletProcessor {
       constructor() {
@@ -103,6 +104,7 @@ Module.zz = (function () {
         this.at = 0;
         this.held = 0;
         this.asked = false;
+        this.played = null;
         this.port.onmessage = (e) => {
           this.blocks.push(e.data);
           this.held += e.data.length / 2;
@@ -126,14 +128,17 @@ Module.zz = (function () {
           this.at += n;
           this.held -= n;
           if (this.at === size) {
-            this.blocks.shift();
+            this.played = this.blocks.shift();
             this.at = 0;
           }
         }
         // What the game has not rendered yet plays as silence (the outputs come zeroed).
         if (!this.asked && this.held < ${kAudioFrames}) {
           this.asked = true;
-          this.port.postMessage(${kAudioFrames});
+          const played = this.played;
+          this.played = null;
+          if (played) this.port.postMessage(played, [played.buffer]);
+          else this.port.postMessage(${kAudioFrames});
         }
         return true;
       }
@@ -141,11 +146,18 @@ Module.zz = (function () {
     registerProcessor('zz-output', ZzOutput);
   `;
 
-  // One block of the mix for the audio thread: the left channel, then the right.
-  function renderBlock(frames) {
+  // Fills a block of the mix for the audio thread, the left channel and then the right: the one
+  // it handed back, or a new one of `frames` frames.
+  function renderBlock(played) {
+    const block = typeof played === 'number' ? new Float32Array(2 * played) : played;
+    const frames = block.length / 2;
     const at = z.running ? Module._zz_web_audio(frames) : 0;
-    const block = at ? HEAPF32.slice(at >> 2, (at >> 2) + 2 * frames) : new Float32Array(2 * frames);
-    if (at) z.audioPeak = Module._zz_web_audio_peak();
+    if (at) {
+      block.set(HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames));
+      z.audioPeak = Module._zz_web_audio_peak();
+    } else {
+      block.fill(0);
+    }
     ++z.audioBlocks;
     return block;
   }
