@@ -4,7 +4,9 @@
 // Usage (after scripts/web.sh --build-only and tests/web/run.sh's npm set-up):
 //   node bench/web_measure.mjs [IDLE_SECONDS [OTHER_SITE...]]
 // Each OTHER_SITE, a folder of another build of the page (an earlier version, kept aside), is
-// measured idle in the same browser after this build's page, for a comparison side by side.
+// measured idle in the same browser after this build's page, for a comparison side by side. The
+// first page measured still shares the browser with its own thread pool's work after the loads
+// above (up to half a percent more than a page measured later): compare builds measured later.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -151,7 +153,8 @@ try {
   await page.close();
   const quiet = async (worklet) => {
     const empty = await browser.newPage();
-    await empty.goto('about:blank');
+    // A worklet is had only by a page of a secure origin: the icon, alone, from the test server.
+    await empty.goto(worklet ? `${url}icon-192.png` : 'about:blank');
     await empty.evaluate(async (worklet) => {
       if (!worklet) {
         const context = new AudioContext({ sampleRate: 44100 });
