@@ -1,7 +1,12 @@
 // Measures the browser page: its download size, the time from the page's start to the game's
-// first screen, the CPU the browser uses while the game waits, and click-to-screen times.
+// first screen, the CPU the browser uses while the game waits (by thread), and click-to-screen
+// times.
 // Usage (after scripts/web.sh --build-only and tests/web/run.sh's npm set-up):
-//   node bench/web_measure.mjs [IDLE_SECONDS]
+//   node bench/web_measure.mjs [IDLE_SECONDS [OTHER_SITE...]]
+// Each OTHER_SITE, a folder of another build of the page (an earlier version, kept aside), is
+// measured idle in the same browser after this build's page, for a comparison side by side. The
+// first page measured still shares the browser with its own thread pool's work after the loads
+// above (up to half a percent more than a page measured later): compare builds measured later.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -12,38 +17,49 @@ import { clickScreen, launch, openGame, serve, waitForQuiet } from '../tests/web
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = path.join(top, 'build-web/site');
 const idleSeconds = Number(process.argv[2] || 10);
+const otherSites = process.argv.slice(3).map((dir) => path.resolve(dir));
 
 function median(values) {
   const s = [...values].sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
 }
 
-// The CPU seconds used so far by a process and all its descendants.
-function treeCpuSeconds(rootPid) {
+// The CPU time used so far by each thread of a process and all its descendants, in seconds, by
+// a name of the process's kind and the thread's name (the scheduler's count, in nanoseconds).
+function treeThreadSeconds(rootPid) {
   const parents = new Map();
-  const cpu = new Map();
   for (const name of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
-    let stat;
     try {
-      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
     } catch {
       continue;
     }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parents.set(Number(name), Number(fields[1]));
-    cpu.set(Number(name), Number(fields[11]) + Number(fields[12]));
   }
-  let ticks = 0;
-  for (const [pid, t] of cpu) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
-      if (p === rootPid) {
-        ticks += t;
-        break;
+  const threads = new Map();
+  for (const pid of parents.keys()) {
+    let p = pid;
+    while (p > 1 && p !== rootPid) p = parents.get(p) ?? 0;
+    if (p !== rootPid) continue;
+    let kind = 'browser';
+    try {
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = /--type=([^\0 ]+)/.exec(command);
+      const sub = /--utility-sub-type=([^\0 ]+)/.exec(command);
+      if (sub) kind = sub[1].split('.')[0];
+      else if (type) kind = type[1];
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const task = `/proc/${pid}/task/${tid}`;
+        const thread = fs.readFileSync(`${task}/comm`, 'utf8').trim();
+        const ns = Number(fs.readFileSync(`${task}/schedstat`, 'utf8').split(' ')[0]);
+        threads.set(`${pid}/${tid}`, { name: `${kind}: ${thread}`, seconds: ns / 1e9 });
       }
+    } catch {
+      continue;
     }
   }
-  return ticks / 100;  // USER_HZ
+  return threads;
 }
 
 let raw = 0;
@@ -104,35 +120,81 @@ try {
               ` (median ${median(times).toFixed(1)})`);
 
   // Idle: the main screen waiting for the player, its tune playing; then, in the same browser,
-  // an empty page whose audio output plays only silence, the browser's own cost of sound.
+  // an empty page whose audio output plays only silence, the browser's own cost of sound; and an
+  // empty page whose AudioWorklet plays nothing at the game's latency, the least any page pays
+  // that plays through one.
   const pid = browser.process().pid;
   const idleShare = async (name) => {
-    const cpuBefore = treeCpuSeconds(pid);
+    const before = treeThreadSeconds(pid);
     const wallBefore = Date.now();
     await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-    const cpu = treeCpuSeconds(pid) - cpuBefore;
+    const after = treeThreadSeconds(pid);
     const wall = (Date.now() - wallBefore) / 1000;
+    let cpu = 0;
+    const parts = new Map();
+    for (const [id, t] of after) {
+      const used = t.seconds - (before.get(id)?.seconds ?? 0);
+      cpu += used;
+      parts.set(t.name, (parts.get(t.name) ?? 0) + used);
+    }
     const share = (100 * cpu) / wall;
     console.log(`idle, ${name}: ${cpu.toFixed(2)} CPU seconds in ${wall.toFixed(1)} s by the ` +
                 `browser's processes, ${share.toFixed(2)} % of a core`);
+    const named = [...parts].filter(([, used]) => (100 * used) / wall >= 0.05)
+      .sort((a, b) => b[1] - a[1]).map(([n, used]) => `${n} ${((100 * used) / wall).toFixed(2)}`);
+    console.log(`  by thread (% of a core): ${named.join(', ')}`);
     return share;
   };
   await waitForQuiet(page, 2000);
+  const blocksBefore = await page.evaluate(() => Module.zz.audioBlocks);
   const game = await idleShare('the main screen with its tune');
+  const blocks = (await page.evaluate(() => Module.zz.audioBlocks)) - blocksBefore;
+  console.log(`  ${(blocks / idleSeconds).toFixed(1)} blocks of the mix a second`);
   await page.close();
-  const empty = await browser.newPage();
-  await empty.goto('about:blank');
-  await empty.evaluate(() => {
-    const context = new AudioContext({ sampleRate: 44100 });
-    const source = context.createConstantSource();
-    source.offset.value = 0;
-    source.connect(context.destination);
-    source.start();
-    return context.resume();
-  });
-  await new Promise((r) => setTimeout(r, 2000));
-  const silence = await idleShare('an empty page playing silence');
-  console.log(`the game's own share: ${(game - silence).toFixed(2)} % of a core`);
+  const quiet = async (worklet) => {
+    const empty = await browser.newPage();
+    // A worklet is had only by a page of a secure origin: the icon, alone, from the test server.
+    await empty.goto(worklet ? `${url}icon-192.png` : 'about:blank');
+    await empty.evaluate(async (worklet) => {
+      if (!worklet) {
+        const context = new AudioContext({ sampleRate: 44100 });
+        const source = context.createConstantSource();
+        source.offset.value = 0;
+        source.connect(context.destination);
+        source.start();
+        return context.resume();
+      }
+      const context = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
+      const code = 'registerProcessor("nothing", class extends AudioWorkletProcessor {' +
+                   ' process() { return true; } });';
+      await context.audioWorklet.addModule(
+        URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      new AudioWorkletNode(context, 'nothing', { numberOfInputs: 0, outputChannelCount: [2] })
+        .connect(context.destination);
+      return context.resume();
+    }, worklet);
+    await new Promise((r) => setTimeout(r, 2000));
+    const share = await idleShare(worklet ? 'an empty page whose AudioWorklet plays nothing'
+                                          : 'an empty page playing silence');
+    await empty.close();
+    return share;
+  };
+  const others = [];
+  for (const dir of otherSites) {
+    const other = await serve(dir);
+    const opened = await openGame(browser, other.url);
+    await waitForQuiet(opened.page, 2000);
+    others.push([dir, await idleShare(`the main screen with its tune, the build in ${dir}`)]);
+    await opened.page.close();
+    other.server.close();
+  }
+  const silence = await quiet(false);
+  const nothing = await quiet(true);
+  console.log(`the game's own share: ${(game - silence).toFixed(2)} % of a core` +
+              ` (${(game - nothing).toFixed(2)} above an AudioWorklet that plays nothing)`);
+  for (const [dir, share] of others) {
+    console.log(`the own share of the build in ${dir}: ${(share - silence).toFixed(2)} % of a core`);
+  }
 } finally {
   await browser.close();
   server.close();

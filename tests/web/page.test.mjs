@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  canvasRgb, clickScreen, differingPixels, launch, openGame, readPalettePng, runScript, serve,
-  waitForQuiet,
+  canvasRgb, clickScreen, closeTitle, differingPixels, launch, openGame, readPalettePng, runScript,
+  serve, waitForQuiet,
 } from './lib.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -184,6 +184,109 @@ test('after the first key the page plays the tune through its audio thread', asy
   assert.equal(state, 'running');
   assert.ok(blocks >= 20, `only ${blocks} blocks were played`);
   assert.ok(peak > 1000, `the blocks held no tune (loudest sample ${peak})`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the page\'s output plays every sample the game renders, in order and without a gap, while ' +
+  'a picture is chosen and joins itself', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // Every block of the mix the page hands to its audio thread (all the left samples, then all
+  // the right ones), copied as it leaves.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'language', { get: () => 'en-US' });
+    window.sentBlocks = [];
+    const post = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function (message, ...rest) {
+      if (message instanceof Float32Array) window.sentBlocks.push(message.slice());
+      return post.call(this, message, ...rest);
+    };
+  });
+  await page.setViewport({ width: 1400, height: 1050 });
+  await page.goto(url);
+  await closeTitle(page);
+  // What leaves the page's output node, recorded on the audio thread.
+  await page.evaluate(async () => {
+    const { context, node } = Module.zz.audio;
+    const code = `registerProcessor('recorder', class extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.left = new Float32Array(44100 * 30);
+        this.right = new Float32Array(44100 * 30);
+        this.frames = 0;
+        this.port.onmessage = () => this.port.postMessage(
+          [this.left.slice(0, this.frames), this.right.slice(0, this.frames)]);
+      }
+      process(inputs) {
+        const input = inputs[0];
+        if (input.length === 2 && this.frames + input[0].length <= this.left.length) {
+          this.left.set(input[0], this.frames);
+          this.right.set(input[1], this.frames);
+          this.frames += input[0].length;
+        }
+        return true;
+      }
+    });`;
+    await context.audioWorklet.addModule(
+      URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const recorder = new AudioWorkletNode(context, 'recorder', {
+      numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2], channelCount: 2,
+      channelCountMode: 'explicit', channelInterpretation: 'discrete',
+    });
+    node.connect(recorder);
+    recorder.connect(context.destination);
+    window.recorder = recorder;
+  });
+  // The game busy meanwhile: a picture chosen, loaded and joining itself.
+  await clickScreen(page, 48, 67);
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 260, 135);
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 384, 231);
+  await waitForQuiet(page, 2000, 60000);
+  await page.keyboard.press('a');
+  await new Promise((r) => setTimeout(r, 3000));
+  const heard = await page.evaluate(() => new Promise((resolve) => {
+    window.recorder.port.onmessage = (e) => {
+      const [left, right] = e.data;
+      // The game's blocks end to end, each channel on its own.
+      const total = window.sentBlocks.reduce((sum, b) => sum + b.length / 2, 0);
+      const sentLeft = new Float32Array(total);
+      const sentRight = new Float32Array(total);
+      let at = 0;
+      for (const b of window.sentBlocks) {
+        const frames = b.length / 2;
+        sentLeft.set(b.subarray(0, frames), at);
+        sentRight.set(b.subarray(frames), at);
+        at += frames;
+      }
+      // The recording from its first sound on must be one stretch of them.
+      let first = 0;
+      while (first < left.length && left[first] === 0 && right[first] === 0) ++first;
+      let peak = 0;
+      for (let i = first; i < left.length; ++i) {
+        peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
+      }
+      let matched = -1;
+      for (let from = 0; from + left.length - first <= total && matched < 0; ++from) {
+        if (sentLeft[from] !== left[first] || sentRight[from] !== right[first]) continue;
+        let i = first;
+        while (i < left.length && sentLeft[from + i - first] === left[i] &&
+               sentRight[from + i - first] === right[i]) {
+          ++i;
+        }
+        if (i === left.length) matched = from;
+      }
+      resolve({ recorded: left.length, first, peak, matched, blocks: window.sentBlocks.length });
+    };
+    window.recorder.port.postMessage(0);
+  }));
+  assert.ok(heard.recorded - heard.first > 44100 * 5, JSON.stringify(heard));
+  assert.ok(heard.peak > 1000 / 32768, `the output held no tune: ${JSON.stringify(heard)}`);
+  assert.ok(heard.matched >= 0,
+    `the output is not the game's samples end to end: ${JSON.stringify(heard)}`);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -21,6 +22,9 @@ namespace {
 // One idle pass of a polling loop sleeps this long at most. Input from the page ends it at once,
 // so only what changes by itself (the next tune) waits for it.
 constexpr int64_t kIdleWaitMicros = 50000;
+// While the page's output pulls the mix, each block it takes ends an idle wait too (the mix, and
+// so the tune's end, moves on only then): the wait's own limit is only a fallback.
+constexpr int64_t kIdleWaitHeardMicros = 100000;
 // A changed frame is presented at most this often (the page's refresh).
 constexpr int64_t kFrameMicros = 16667;
 // Waits shorter than this are spun: the browser's timers cannot end them on time.
@@ -63,8 +67,12 @@ EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, co
 });
 EM_ASYNC_JS(void, zz_page_sleep, (double ms, int idle), { await Module.zz.sleep(ms, idle); });
 
-extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* zz_web_audio(int frames) {
+extern "C" EMSCRIPTEN_KEEPALIVE const float* zz_web_audio(int frames) {
   return zz::running_host != nullptr ? zz::running_host->RenderForPage(frames) : nullptr;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zz_web_audio_peak() {
+  return zz::running_host != nullptr ? zz::running_host->AudioPeak() : 0;
 }
 
 namespace zz {
@@ -214,7 +222,8 @@ void WebHost::IdleWait() {
     if (NowMicros() - last_yield_us_ >= kYieldEveryMicros) Sleep(0, true);
     return;
   }
-  Sleep(std::max<int64_t>(1000, MicrosUntilPresent(kIdleWaitMicros)), true);
+  const int64_t cap = audio_live_ ? kIdleWaitHeardMicros : kIdleWaitMicros;
+  Sleep(std::max<int64_t>(1000, MicrosUntilPresent(cap)), true);
   Pump();
 }
 
@@ -301,12 +310,22 @@ void WebHost::RenderSilently() {
   }
 }
 
-const int16_t* WebHost::RenderForPage(int frames) {
+const float* WebHost::RenderForPage(int frames) {
   if (audio_renderer_ == nullptr || frames <= 0) return nullptr;
   audio_live_ = true;
-  audio_buffer_.resize(static_cast<size_t>(frames) * 2);
+  const size_t count = static_cast<size_t>(frames);
+  audio_buffer_.resize(count * 2);
   audio_renderer_->Render(audio_buffer_.data(), frames);
-  return audio_buffer_.data();
+  // Web Audio plays floats, one channel after the other: left for the whole block, then right.
+  audio_block_.resize(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    const int left = audio_buffer_[2 * i];
+    const int right = audio_buffer_[2 * i + 1];
+    audio_block_[i] = static_cast<float>(left) / 32768.0f;
+    audio_block_[count + i] = static_cast<float>(right) / 32768.0f;
+    audio_peak_ = std::max({audio_peak_, std::abs(left), std::abs(right)});
+  }
+  return audio_block_.data();
 }
 
 int WebHost::PrinterStatus() {

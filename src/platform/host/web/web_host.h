@@ -67,8 +67,11 @@ class WebHost : public Host {
 
   void LogEvent(const std::string&) override {}
 
-  // The page's audio output asks for the next `frames` stereo frames; null while no mixer runs.
-  const int16_t* RenderForPage(int frames);
+  // The page's audio output asks for the next `frames` stereo frames: `frames` left samples,
+  // then `frames` right ones, as floats; null while no mixer runs.
+  const float* RenderForPage(int frames);
+  // The loudest sample handed to the page's output so far.
+  int AudioPeak() const { return audio_peak_; }
 
  private:
   static constexpr int kAudioRateHz = 44100;
@@ -102,10 +105,12 @@ class WebHost : public Host {
   std::string partial_text_;
 
   AudioRenderer* audio_renderer_ = nullptr;
-  bool audio_live_ = false;     // the page's output pulls the mix
-  int64_t audio_start_us_ = 0;  // while silent, the mix follows the clock from here
-  int64_t silent_frames_ = 0;   // frames passed unheard so far
-  std::vector<int16_t> audio_buffer_;
+  bool audio_live_ = false;            // the page's output pulls the mix
+  int64_t audio_start_us_ = 0;         // while silent, the mix follows the clock from here
+  int64_t silent_frames_ = 0;          // frames passed unheard so far
+  std::vector<int16_t> audio_buffer_;  // the mix, left and right interleaved
+  std::vector<float> audio_block_;     // the same for the page: all left, then all right
+  int audio_peak_ = 0;
 
   std::vector<uint8_t> print_job_;
 };

@@ -15,6 +15,8 @@ Module.zz = (function () {
     context: null,
     image: null,
     wake: null,
+    // The game's sleep is a polling loop's, waiting for the player.
+    waitingIdle: false,
     audio: null,
     running: false,
     cursorShown: false,
@@ -89,9 +91,11 @@ Module.zz = (function () {
     if (z.audio && z.audio.context.state === 'suspended') z.audio.context.resume();
   }
 
-  // The audio thread's side of the output: it plays the blocks the game renders and asks for the
-  // next one while it still holds at least one block, so it never runs dry while the game waits.
-  // Between blocks the page does nothing for the sound at all.
+  // The audio thread's side of the output: it plays the blocks the game renders (all the left
+  // samples, then all the right ones) and asks for the next one while it still holds at least one
+  // block, so it never runs dry while the game waits. It asks by handing back the block it has
+  // just played, which the game fills again: between blocks the page does nothing for the sound,
+  // and nothing is made anew for a block or a render quantum.
   const kWorklet = `
     class ZzOutput extends AudioWorkletProcessor {
       constructor() {
@@ -100,6 +104,7 @@ Module.zz = (function () {
         this.at = 0;
         this.held = 0;
         this.asked = false;
+        this.played = null;
         this.port.onmessage = (e) => {
           this.blocks.push(e.data);
           this.held += e.data.length / 2;
@@ -108,25 +113,32 @@ Module.zz = (function () {
       }
       process(inputs, outputs) {
         const left = outputs[0][0];
-        const right = outputs[0][1] || left;
-        for (let i = 0; i < left.length; ++i) {
+        const right = outputs[0][1];
+        const frames = left.length;
+        let i = 0;
+        while (i < frames && this.blocks.length) {
           const block = this.blocks[0];
-          if (!block) {
-            left[i] = right[i] = 0;
-            continue;
+          const size = block.length / 2;
+          const n = Math.min(frames - i, size - this.at);
+          for (let k = 0, from = this.at; k < n; ++k, ++from) {
+            left[i + k] = block[from];
+            right[i + k] = block[size + from];
           }
-          left[i] = block[this.at];
-          right[i] = block[this.at + 1];
-          this.at += 2;
-          --this.held;
-          if (this.at >= block.length) {
-            this.blocks.shift();
+          i += n;
+          this.at += n;
+          this.held -= n;
+          if (this.at === size) {
+            this.played = this.blocks.shift();
             this.at = 0;
           }
         }
+        // What the game has not rendered yet plays as silence (the outputs come zeroed).
         if (!this.asked && this.held < ${kAudioFrames}) {
           this.asked = true;
-          this.port.postMessage(${kAudioFrames});
+          const played = this.played;
+          this.played = null;
+          if (played) this.port.postMessage(played, [played.buffer]);
+          else this.port.postMessage(${kAudioFrames});
         }
         return true;
       }
@@ -134,16 +146,17 @@ Module.zz = (function () {
     registerProcessor('zz-output', ZzOutput);
   `;
 
-  // One block of the mix for the audio thread, interleaved left and right.
-  function renderBlock(frames) {
-    const block = new Float32Array(2 * frames);
+  // Fills a block of the mix for the audio thread, the left channel and then the right: the one
+  // it handed back, or a new one of `frames` frames.
+  function renderBlock(played) {
+    const block = typeof played === 'number' ? new Float32Array(2 * played) : played;
+    const frames = block.length / 2;
     const at = z.running ? Module._zz_web_audio(frames) : 0;
     if (at) {
-      const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
-      for (let i = 0; i < 2 * frames; ++i) {
-        block[i] = mix[i] / 32768;
-        z.audioPeak = Math.max(z.audioPeak, Math.abs(mix[i]));
-      }
+      block.set(HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames));
+      z.audioPeak = Module._zz_web_audio_peak();
+    } else {
+      block.fill(0);
     }
     ++z.audioBlocks;
     return block;
@@ -174,6 +187,9 @@ Module.zz = (function () {
       node.port.onmessage = (e) => {
         const block = renderBlock(e.data);
         node.port.postMessage(block, [block.buffer]);
+        // The mix has moved on: a polling loop waiting for the player looks again now (a tune
+        // may have ended), in this same turn of the page.
+        if (z.wake && z.waitingIdle) z.wake();
       };
       node.connect(context.destination);
       context.resume();
@@ -246,10 +262,12 @@ Module.zz = (function () {
       const done = () => {
         if (z.wake !== done) return;
         z.wake = null;
+        z.waitingIdle = false;
         if (timer) clearTimeout(timer);
         resolve();
       };
       z.wake = done;
+      z.waitingIdle = !!idle;
       if (ms > 0) {
         timer = setTimeout(done, ms);
       } else {
