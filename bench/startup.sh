@@ -42,20 +42,16 @@ export BLASTER="A220 I7 D1" HOME="$work/home"
 driver="${SDL_AUDIODRIVER:-}"
 ticks=\$(getconf CLK_TCK)
 cputicks() { read -r -a s </proc/\$1/stat || { echo "a measured program ended early" >&2; exit 1; }; echo \$(( s[13] + s[14] )); }
-# server NAME: a sound server of its own for the program NAME, with a null sink; its process id
-# in server_pid and what the program needs to reach it in sound_env.
+# server NAME: a sound server of its own for the program NAME; its process id in server_pid
+# and what the program needs to reach it in sound_env.
+. "$top/tests/sound_server.sh"
 servers=()
 server() {
   server_pid=0; sound_env=(SDL_AUDIODRIVER="\$driver")
   [ -z "\$driver" ] || return 0
-  dir="$work/server-\$1"; mkdir -p "\$dir"
-  printf 'load-module module-null-sink sink_name=nowhere\nset-default-sink nowhere\nload-module module-native-protocol-unix auth-anonymous=1 socket=%s/native\n' "\$dir" >"\$dir/default.pa"
-  HOME="\$dir" XDG_RUNTIME_DIR="\$dir" pulseaudio -n -F "\$dir/default.pa" --exit-idle-time=-1 \
-    --daemonize=no --log-target=file:"\$dir/log" >/dev/null 2>&1 &
-  server_pid=\$!; servers+=(\$server_pid)
-  sound_env=(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:\$dir/native")
-  for i in \$(seq 50); do env "\${sound_env[@]}" pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "the sound server for \$1 did not start" >&2; exit 1
+  start_sound_server "$work/server-\$1" || { echo "the sound server for \$1 did not start" >&2; exit 1; }
+  server_pid=\$sound_server_pid; servers+=(\$server_pid)
+  sound_env=(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="\$sound_server")
 }
 trap 'kill "\${servers[@]}" 2>/dev/null || true' EXIT
 # launch NAME COMMAND...: first-screen time and peak memory over several starts

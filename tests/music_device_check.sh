@@ -19,7 +19,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir "$work/data" "$work/short" "$work/server"
+mkdir "$work/data" "$work/short"
 cp -r "$build/data/." "$work/data/"
 cp -r "$build/data/." "$work/short/"
 rm "$work/short/"*.CMF
@@ -27,17 +27,13 @@ rm "$work/short/"*.CMF
 printf 'tempo 120\ntime 4/4\ninstrument tune flute volume 60\nvoice 1 tune: C5/2 r/2 |\n' \
   >"$work/short.tune"
 "$build/bin/zigzaggo-tool" tune-build "$work/short.tune" "$work/short/CALIOPE.CMF" >/dev/null
-cat >"$work/server/default.pa" <<EOF
-load-module module-null-sink sink_name=nowhere
-set-default-sink nowhere
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/server/native
-EOF
-HOME="$work/server" XDG_RUNTIME_DIR="$work/server" pulseaudio -n -F "$work/server/default.pa" \
-  --exit-idle-time=-1 --daemonize=no --log-target=file:"$work/server/log" >/dev/null 2>&1 &
-server=$!
-export PULSE_SERVER="unix:$work/server/native"
-for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "the sound server did not start: $(tail -n 3 "$work/server/log")"; exit 77; }
+# shellcheck source=tests/sound_server.sh
+. "$(dirname "$0")/sound_server.sh"
+started=0
+start_sound_server "$work/server" || started=$?
+server=$sound_server_pid
+[ "$started" -eq 0 ] || { echo "the sound server did not start"; exit 77; }
+export PULSE_SERVER="$sound_server"
 
 cat >"$work/play.sh" <<INNER
 set -eu

@@ -13,8 +13,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  canvasRgb, clickScreen, closeTitle, differingPixels, launch, pagePoint, readPalettePng, runScript, serve,
-  tapScreen, waitForQuiet,
+  canvasRgb, clickScreen, closeTitle, differingPixels, joinFirstPicture, launch, pagePoint, readPalettePng,
+  runScript, serve, tapScreen, waitForQuiet,
 } from './lib.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -88,13 +88,7 @@ async function playAPicture(page) {
     'wait 200\nclick 384 231\nwait 20000\nkey a\nwait 8000\nscreenshot joined.png\n');
   scratch.push(dir);
   const expected = readPalettePng(path.join(dir, 'joined.png'));
-  await clickScreen(page, 48, 67);
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 260, 135);
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 384, 231);
-  await waitForQuiet(page, 2000, 60000);
-  await page.keyboard.press('a');
+  await joinFirstPicture(page);
   let differing = -1;
   const limit = Date.now() + 60000;
   while (Date.now() < limit) {

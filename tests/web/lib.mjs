@@ -221,6 +221,18 @@ export async function clickScreen(page, x, y) {
   await page.mouse.up();
 }
 
+// From the main screen: the new picture button, the first name of the list and Ok, then the key
+// A, so that the picture joins itself. Returns once A has been pressed.
+export async function joinFirstPicture(page) {
+  await clickScreen(page, 48, 67);  // new picture
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 260, 135);  // the first name
+  await waitForQuiet(page, 800);
+  await clickScreen(page, 384, 231);  // Ok
+  await waitForQuiet(page, 2000, 60000);
+  await page.keyboard.press('a');
+}
+
 // A new page of the game at url, as a player finds it: loaded, its first screen shown, the title
 // window (and first the alert of a data directory without its title picture) closed with Enter,
 // and the game waiting for input. Errors the page throws are gathered in `errors`.

@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  canvasRgb, clickScreen, closeTitle, differingPixels, launch, openGame, readPalettePng, runScript,
-  serve, waitForQuiet,
+  canvasRgb, clickScreen, closeTitle, differingPixels, joinFirstPicture, launch, openGame, readPalettePng,
+  runScript, serve, waitForQuiet,
 } from './lib.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -86,13 +86,7 @@ test('a chosen picture joins itself on key A, the palette appears, and it prints
   const { page, errors } = await openGame(browser, url);
   const start = await canvasRgb(page);
   assert.ok(differingPixels(start, expected.rgb, kPaletteTop) > 0, 'a palette before any picture');
-  await clickScreen(page, 48, 67);  // new picture
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 260, 135);  // the first name
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 384, 231);  // Ok
-  await waitForQuiet(page, 2000, 60000);
-  await page.keyboard.press('a');
+  await joinFirstPicture(page);
   let differing = -1;
   const limit = Date.now() + 60000;
   while (Date.now() < limit) {
@@ -240,13 +234,7 @@ test('the page\'s output plays every sample the game renders, in order and witho
     window.recorder = recorder;
   });
   // The game busy meanwhile: a picture chosen, loaded and joining itself.
-  await clickScreen(page, 48, 67);
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 260, 135);
-  await waitForQuiet(page, 800);
-  await clickScreen(page, 384, 231);
-  await waitForQuiet(page, 2000, 60000);
-  await page.keyboard.press('a');
+  await joinFirstPicture(page);
   await new Promise((r) => setTimeout(r, 3000));
   const heard = await page.evaluate(() => new Promise((resolve) => {
     window.recorder.port.onmessage = (e) => {
