@@ -145,11 +145,19 @@ try {
     console.log(`  by thread (% of a core): ${named.join(', ')}`);
     return share;
   };
-  await waitForQuiet(page, 2000);
-  const blocksBefore = await page.evaluate(() => Module.zz.audioBlocks);
-  const game = await idleShare('the main screen with its tune');
-  const blocks = (await page.evaluate(() => Module.zz.audioBlocks)) - blocksBefore;
-  console.log(`  ${(blocks / idleSeconds).toFixed(1)} blocks of the mix a second`);
+  // The game's page idle, with how often its audio thread took a block and its polling loop
+  // woke.
+  const idleGame = async (gamePage, name) => {
+    const counts = () => gamePage.evaluate(() => [Module.zz.audioBlocks, Module.zz.idleWaits]);
+    await waitForQuiet(gamePage, 2000);
+    const [blocksBefore, waitsBefore] = await counts();
+    const share = await idleShare(name);
+    const [blocks, waits] = await counts();
+    console.log(`  ${((blocks - blocksBefore) / idleSeconds).toFixed(1)} blocks of the mix and ` +
+                `${((waits - waitsBefore) / idleSeconds).toFixed(1)} idle waits a second`);
+    return share;
+  };
+  const game = await idleGame(page, 'the main screen with its tune');
   await page.close();
   const quiet = async (worklet) => {
     const empty = await browser.newPage();
@@ -183,8 +191,7 @@ try {
   for (const dir of otherSites) {
     const other = await serve(dir);
     const opened = await openGame(browser, other.url);
-    await waitForQuiet(opened.page, 2000);
-    others.push([dir, await idleShare(`the main screen with its tune, the build in ${dir}`)]);
+    others.push([dir, await idleGame(opened.page, `the main screen with its tune, the build in ${dir}`)]);
     await opened.page.close();
     other.server.close();
   }

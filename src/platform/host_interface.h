@@ -70,6 +70,25 @@ class AudioRenderer {
   virtual bool MusicPlaying() { return false; }
 };
 
+// Watches the music across one block of the mix: whether in it the tune ended or the music fell
+// silent, which a polling loop waiting for the player must see at once (to start the next tune)
+// and a host resting its devices too.
+class MusicWatch {
+ public:
+  explicit MusicWatch(AudioRenderer& renderer)
+      : renderer_(renderer),
+        playing_(renderer.MusicPlaying()),
+        sounding_(renderer.MusicSounding()) {}
+  bool Ended() const {
+    return (playing_ && !renderer_.MusicPlaying()) || (sounding_ && !renderer_.MusicSounding());
+  }
+
+ private:
+  AudioRenderer& renderer_;
+  bool playing_;
+  bool sounding_;
+};
+
 class Host {
  public:
   virtual ~Host() = default;

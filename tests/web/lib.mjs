@@ -191,17 +191,19 @@ export function differingPixels(a, b, top = 0, bottom = 480) {
 }
 
 // Waits until the game has waited for the player, in a polling loop, without showing a new
-// frame for `quietMs` (not blocked in a sound or a delay), at most `limitMs`.
+// frame for `quietMs` (not blocked in a sound or a delay), at most `limitMs`. While a tune plays
+// one wait may last a second: a wait going on counts as waiting.
 export async function waitForQuiet(page, quietMs = 1500, limitMs = 30000) {
-  const state = () => page.evaluate(() => [Module.zz.presented, Module.zz.idleWaits]);
+  const state = () =>
+    page.evaluate(() => [Module.zz.presented, Module.zz.idleWaits, Module.zz.waitingIdle]);
   const start = Date.now();
   let [presented, idle] = await state();
   let since = Date.now();
   while (Date.now() - since < quietMs) {
     if (Date.now() - start > limitMs) throw new Error(`the game was not idle within ${limitMs} ms`);
     await new Promise((r) => setTimeout(r, 150));
-    const [p, i] = await state();
-    if (p !== presented || i === idle) since = Date.now();
+    const [p, i, waiting] = await state();
+    if (p !== presented || (i === idle && !waiting)) since = Date.now();
     presented = p;
     idle = i;
   }

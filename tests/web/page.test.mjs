@@ -182,6 +182,27 @@ test('after the first key the page plays the tune through its audio thread', asy
   await page.close();
 });
 
+test('while a tune plays the game sleeps between blocks, and the next tune starts in the block ' +
+  'after one ends', { timeout: 90000 }, async () => {
+  const { page, errors } = await openGame(browser, url);
+  const counts = () => page.evaluate(() => ({ ...Module.zz, audio: undefined, queue: undefined,
+    canvas: undefined, context: undefined, image: undefined, keys: undefined }));
+  const before = await counts();
+  await new Promise((r) => setTimeout(r, 3000));
+  const after = await counts();
+  // The audio thread takes about 21.6 blocks a second; a polling loop looks once a second.
+  assert.ok(after.audioBlocks - before.audioBlocks >= 40, JSON.stringify(after));
+  assert.ok(after.idleWaits - before.idleWaits <= 6,
+    `the game woke ${after.idleWaits - before.idleWaits} times in 3 s`);
+  // The shipped tunes last 38 to 53 s.
+  await page.waitForFunction(() => Module.zz.tunesStarted >= 2, { timeout: 70000, polling: 500 });
+  const { tuneStartBlock, tuneEndBlock } = await counts();
+  assert.ok(tuneEndBlock >= 0 && tuneStartBlock - tuneEndBlock <= 1,
+    `a tune ended at block ${tuneEndBlock}, the next started at block ${tuneStartBlock}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the page\'s output plays every sample the game renders, in order and without a gap, while ' +
   'a picture is chosen and joins itself', async () => {
   const page = await browser.newPage();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/host/frame.h"
@@ -28,8 +29,9 @@ void SdlAudio::Callback(void* device, Uint8* stream, int len) {
   const int frames = len / 4;
   const bool effects = d->part == Part::kEffects;
   const bool music = !effects || audio->music_with_effects_;
-  const bool was_playing = music && renderer->MusicPlaying();
-  const bool was_sounding = music && renderer->MusicSounding();
+  // The music's state is read only by the thread that renders it.
+  std::optional<MusicWatch> watch;
+  if (music) watch.emplace(*renderer);
   if (!effects) {
     renderer->RenderMusic(out, frames);
   } else if (music) {
@@ -37,7 +39,7 @@ void SdlAudio::Callback(void* device, Uint8* stream, int len) {
   } else {
     renderer->RenderEffects(out, frames);
   }
-  if ((was_playing && !renderer->MusicPlaying()) || (was_sounding && !renderer->MusicSounding())) {
+  if (watch && watch->Ended()) {
     // The tune has ended, or the music has fallen silent: the main loop, perhaps asleep,
     // starts the next tune now, or rests the device.
     SDL_Event e{};

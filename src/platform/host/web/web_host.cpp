@@ -22,9 +22,10 @@ namespace {
 // One idle pass of a polling loop sleeps this long at most. Input from the page ends it at once,
 // so only what changes by itself (the next tune) waits for it.
 constexpr int64_t kIdleWaitMicros = 50000;
-// While the page's output pulls the mix, each block it takes ends an idle wait too (the mix, and
-// so the tune's end, moves on only then): the wait's own limit is only a fallback.
-constexpr int64_t kIdleWaitHeardMicros = 100000;
+// While the page's output pulls the mix, the end of a tune in a block it takes ends an idle wait
+// (the next tune starts at once), so the wait's own limit is only a fallback and the page wakes
+// for the sound alone, not for the game, between the player's clicks.
+constexpr int64_t kIdleWaitHeardMicros = 1000000;
 // A changed frame is presented at most this often (the page's refresh).
 constexpr int64_t kFrameMicros = 16667;
 // Waits shorter than this are spun: the browser's timers cannot end them on time.
@@ -62,6 +63,7 @@ EM_JS(int, zz_page_has_audio, (), { return Module.zz.hasAudio() ? 1 : 0; });
 EM_JS(void, zz_page_console, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, zz_page_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, zz_page_ended, (), { Module.zz.ended(); });
+EM_JS(void, zz_page_tune_started, (), { Module.zz.tuneStarted(); });
 EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, const char* mime), {
   Module.zz.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), UTF8ToString(mime));
 });
@@ -73,6 +75,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* zz_web_audio(int frames) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int zz_web_audio_peak() {
   return zz::running_host != nullptr ? zz::running_host->AudioPeak() : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zz_web_music_news() {
+  return zz::running_host != nullptr && zz::running_host->TakeMusicNews() ? 1 : 0;
 }
 
 namespace zz {
@@ -315,7 +321,9 @@ const float* WebHost::RenderForPage(int frames) {
   audio_live_ = true;
   const size_t count = static_cast<size_t>(frames);
   audio_buffer_.resize(count * 2);
+  const MusicWatch watch(*audio_renderer_);
   audio_renderer_->Render(audio_buffer_.data(), frames);
+  if (watch.Ended()) music_news_ = true;
   // Web Audio plays floats, one channel after the other: left for the whole block, then right.
   audio_block_.resize(count * 2);
   for (size_t i = 0; i < count; ++i) {
@@ -326,6 +334,16 @@ const float* WebHost::RenderForPage(int frames) {
     audio_peak_ = std::max({audio_peak_, std::abs(left), std::abs(right)});
   }
   return audio_block_.data();
+}
+
+void WebHost::LogEvent(const std::string& event) {
+  if (event.rfind("music start", 0) == 0) zz_page_tune_started();
+}
+
+bool WebHost::TakeMusicNews() {
+  const bool news = music_news_;
+  music_news_ = false;
+  return news;
 }
 
 int WebHost::PrinterStatus() {

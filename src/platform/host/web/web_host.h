@@ -65,13 +65,17 @@ class WebHost : public Host {
   // The page has no folder of the player's own pictures: only the shipped ones are listed.
   std::string PlayerDir() override { return ""; }
 
-  void LogEvent(const std::string&) override {}
+  // The page counts the tunes started, for the tests and the measurements.
+  void LogEvent(const std::string& event) override;
 
   // The page's audio output asks for the next `frames` stereo frames: `frames` left samples,
   // then `frames` right ones, as floats; null while no mixer runs.
   const float* RenderForPage(int frames);
   // The loudest sample handed to the page's output so far.
   int AudioPeak() const { return audio_peak_; }
+  // Whether the music ended or fell silent in a block rendered since the last call: a polling
+  // loop waiting for the player then looks again (to start the next tune).
+  bool TakeMusicNews();
 
  private:
   static constexpr int kAudioRateHz = 44100;
@@ -111,6 +115,7 @@ class WebHost : public Host {
   std::vector<int16_t> audio_buffer_;  // the mix, left and right interleaved
   std::vector<float> audio_block_;     // the same for the page: all left, then all right
   int audio_peak_ = 0;
+  bool music_news_ = false;
 
   std::vector<uint8_t> print_job_;
 };

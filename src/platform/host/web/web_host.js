@@ -28,6 +28,10 @@ Module.zz = (function () {
     // Blocks of the mix handed to the audio thread, and the loudest sample in them.
     audioBlocks: 0,
     audioPeak: 0,
+    // Tunes started, and the count of blocks when the last tune started and when one last ended.
+    tunesStarted: 0,
+    tuneStartBlock: -1,
+    tuneEndBlock: -1,
     // The keys the page passes by the browser's name, with the game's code of each (a character,
     // or 0x100 plus the scan code of an extended key): the game's own table (platform/host/keys.h)
     // fills it before the game starts.
@@ -187,8 +191,10 @@ Module.zz = (function () {
       node.port.onmessage = (e) => {
         const block = renderBlock(e.data);
         node.port.postMessage(block, [block.buffer]);
-        // The mix has moved on: a polling loop waiting for the player looks again now (a tune
-        // may have ended), in this same turn of the page.
+        // A tune has ended: a polling loop waiting for the player looks again now, in this same
+        // turn of the page, to start the next one.
+        if (!Module._zz_web_music_news()) return;
+        z.tuneEndBlock = z.audioBlocks;
         if (z.wake && z.waitingIdle) z.wake();
       };
       node.connect(context.destination);
@@ -243,6 +249,11 @@ Module.zz = (function () {
     if (!again) return;
     again.hidden = false;
     again.focus();
+  };
+
+  z.tuneStarted = function () {
+    ++z.tunesStarted;
+    z.tuneStartBlock = z.audioBlocks;
   };
 
   z.cursor = function (shown) {
