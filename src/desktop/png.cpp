@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "desktop/png_handlers.h"
+
 namespace zz {
 
 namespace {
@@ -20,14 +22,6 @@ struct FileCloser {
   }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void OnPngError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message;
-  png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
 
 int NearestColour(uint32_t rgb, const std::array<uint32_t, 16>& palette) {
   int best = 0;
