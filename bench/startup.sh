@@ -53,7 +53,8 @@ server() {
   server_pid=\$sound_server_pid; servers+=(\$server_pid)
   sound_env=(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="\$sound_server")
 }
-trap 'kill "\${servers[@]}" 2>/dev/null || true' EXIT
+# The servers write into their folders until they have ended.
+trap 'kill "\${servers[@]}" 2>/dev/null || true; wait "\${servers[@]}" 2>/dev/null || true' EXIT
 # launch NAME COMMAND...: first-screen time and peak memory over several starts
 launch() {
   name=\$1; shift
