@@ -185,8 +185,10 @@ test('after the first key the page plays the tune through its audio thread', asy
 test('while a tune plays the game sleeps between blocks, and the next tune starts in the block ' +
   'after one ends', { timeout: 90000 }, async () => {
   const { page, errors } = await openGame(browser, url);
-  const counts = () => page.evaluate(() => ({ ...Module.zz, audio: undefined, queue: undefined,
-    canvas: undefined, context: undefined, image: undefined, keys: undefined }));
+  const counts = () => page.evaluate(() => {
+    const { audioBlocks, idleWaits, tuneStartBlock, tuneEndBlock } = Module.zz;
+    return { audioBlocks, idleWaits, tuneStartBlock, tuneEndBlock };
+  });
   const before = await counts();
   await new Promise((r) => setTimeout(r, 3000));
   const after = await counts();
