@@ -16,7 +16,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +40,30 @@ using Clock = std::chrono::steady_clock;
 
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The full name of an installed program: the first in PATH, else in /usr/sbin or /sbin, where the
+// print scheduler and its administration commands live though a user's PATH may lack them; ""
+// when it is in none of them.
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> dirs;
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "";
+  for (size_t colon = rest.find(':'); !rest.empty(); colon = rest.find(':')) {
+    if (colon == std::string::npos) colon = rest.size();
+    if (colon > 0) dirs.push_back(rest.substr(0, colon));
+    rest.erase(0, colon + 1);
+  }
+  dirs.push_back("/usr/sbin");
+  dirs.push_back("/sbin");
+  for (const std::string& dir : dirs) {
+    const std::string candidate = dir + "/" + name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
 }
 
 // A listening socket on a free loopback port; -1 when none can be had.
@@ -117,10 +144,15 @@ class JobCatcher {
 
 // A scheduler with its own configuration, spool and logs in a fresh directory, listening on a
 // free loopback port; CUPS_SERVER points the spooler's commands at it, HOME keeps the user's own
-// printer settings out.
+// printer settings out. A test is skipped when a program of the spooler it runs is not installed.
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    const std::string missing = FindPrograms({"cupsd", "lpstat", "lpadmin"});
+    if (!missing.empty()) {
+      GTEST_SKIP() << "the print spooler's " << missing
+                   << " is not installed (install CUPS with scripts/setup.sh --test)";
+    }
     char pattern[] = "/tmp/zz-spooler-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -153,7 +185,7 @@ class SpoolerTest : public ::testing::Test {
     const std::string conf = dir_ + "/conf/cupsd.conf";
     const std::string files = dir_ + "/conf/cups-files.conf";
     const std::string out = dir_ + "/log/cupsd.out";
-    std::vector<std::string> words = {"cupsd", "-f", "-c", conf, "-s", files};
+    std::vector<std::string> words = {programs_.at("cupsd"), "-f", "-c", conf, "-s", files};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -162,17 +194,14 @@ class SpoolerTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // The scheduler lives in /usr/sbin, which a user's PATH may lack.
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    testing::EnvSetting sbin("PATH", path + ":/usr/sbin:/sbin");
-    const int spawned = ::posix_spawnp(&cupsd_, "cupsd", &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&cupsd_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0) << "the print scheduler cupsd cannot be started (" << spawned
                           << "): install CUPS with scripts/setup.sh --test";
     const Clock::time_point start = Clock::now();
     std::string output;
     while (MillisSince(start) < 20000) {
-      if (printing::RunProgram({"lpstat", "-r"}, true, output) == 0 &&
+      if (printing::RunProgram({programs_.at("lpstat"), "-r"}, true, output) == 0 &&
           output.find("scheduler is running") != std::string::npos) {
         std::printf("scheduler up after %.0f ms\n", MillisSince(start));
         return;
@@ -200,19 +229,32 @@ class SpoolerTest : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
+  // Finds each program by its full name (FindProgram) for Run; the first that is not installed,
+  // or "" when all are.
+  std::string FindPrograms(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const std::string found = FindProgram(name);
+      if (found.empty()) return name;
+      programs_[name] = found;
+    }
+    return "";
+  }
+
   // Adds an enabled raw queue that passes every job unchanged to the catcher.
   void AddQueue(const std::string& name, const JobCatcher& catcher) {
     ASSERT_GT(catcher.port(), 0);
     std::string output;
     ASSERT_EQ(
-        printing::RunProgram({"lpadmin", "-p", name, "-E", "-v",
+        printing::RunProgram({programs_.at("lpadmin"), "-p", name, "-E", "-v",
                               "socket://127.0.0.1:" + std::to_string(catcher.port()), "-m", "raw"},
                              true, output),
         0)
         << output;
   }
 
-  void Run(const std::vector<std::string>& args) {
+  // Runs a program found by FindPrograms, named by its short name.
+  void Run(std::vector<std::string> args) {
+    args[0] = programs_.at(args[0]);
     std::string output;
     ASSERT_EQ(printing::RunProgram(args, true, output), 0) << args[0] << ": " << output;
   }
@@ -238,6 +280,7 @@ class SpoolerTest : public ::testing::Test {
   std::string dir_;
   std::string server_;
   pid_t cupsd_ = -1;
+  std::map<std::string, std::string> programs_;
   std::unique_ptr<testing::EnvSetting> server_env_;
   std::unique_ptr<testing::EnvSetting> home_env_;
 };
@@ -284,6 +327,9 @@ TEST_F(SpoolerTest, TheDefaultPrinterGetsThePictureAsAPdf) {
 }
 
 TEST_F(SpoolerTest, AStoppedRefusingOrMissingQueueIsOffLine) {
+  const std::string missing =
+      FindPrograms({"cupsdisable", "cupsenable", "cupsreject", "cupsaccept"});
+  if (!missing.empty()) GTEST_SKIP() << "the print spooler's " << missing << " is not installed";
   JobCatcher catcher;
   AddQueue("zz-state", catcher);
   auto printer = printing::MakePrinterBackend("cups:zz-state");
