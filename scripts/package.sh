@@ -11,14 +11,7 @@ out="$top/build-deb"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
-src="$work/zigzaggo-${version%-*}"
-mkdir "$src"
-tar -C "$top" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$src" -xf -
-# The source package as well, from an upstream tarball of the same tree, for lintian to check.
-tar -C "$work" --exclude="${src##*/}/debian" -cJf "$work/zigzaggo_${version%-*}.orig.tar.xz" "${src##*/}"
-(cd "$work" && dpkg-source -b "${src##*/}") >"$work/source.log" 2>&1 ||
-  { cat "$work/source.log"; echo "FAIL: dpkg-source"; exit 1; }
+src=$("$top/scripts/source-package.sh" "$work")
 
 options=${DEB_BUILD_OPTIONS:-}
 case " $options " in *" parallel="*) ;; *) options="${options:+$options }parallel=$(nproc)" ;; esac
