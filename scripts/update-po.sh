@@ -6,8 +6,7 @@
 #            template or from a catalogue (run the script without it to bring them in)
 #
 # The texts are found where the code marks them: Message, MessageWith and MessageId calls (the
-# context first, then the English), plus the desktop entry, the AppStream metadata and the
-# manual page's summary in dist/.
+# context first, then the English), plus the desktop entry and the AppStream metadata in dist/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -28,8 +27,6 @@ common=(--from-code=UTF-8 --package-name=zigzaggo --msgid-bugs-address=zigzaggo@
   --add-comments=TRANSLATORS: --sort-by-file --no-wrap)
 xgettext "${common[@]}" -L C++ --keyword= --keyword=Message:1c,2 --keyword=MessageWith:1c,2 \
   --keyword=MessageId:1c,2 --flag=MessageWith:2:c-format -o "$pot" "${code[@]}"
-xgettext "${common[@]}" -L C --keyword= --keyword=MessageId:1c,2 -j -o "$pot" \
-  dist/manual-summary.txt
 xgettext "${common[@]}" -j -o "$pot" dist/zigzaggo.desktop dist/io.github.zigzaggo.ZigZaggo.metainfo.xml
 # The template's date changes with every run; a fixed one keeps the file still when no text did.
 sed -i 's/^"POT-Creation-Date: .*\\n"$/"POT-Creation-Date: 2026-01-01 00:00+0000\\n"/' "$pot"

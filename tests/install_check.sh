@@ -27,26 +27,19 @@ done
 ls "$prefix"/share/zigzaggo/*.DOT >/dev/null 2>&1 || fail "no pictures in share/zigzaggo"
 ls "$prefix"/share/zigzaggo/*.CMF >/dev/null 2>&1 || fail "no tunes in share/zigzaggo"
 
-# Each language of po/ has its catalogue in the system's locale folder, its manual page, and its
-# words in the desktop entry and the software-centre description.
+# Each language of po/ has its catalogue in the system's locale folder and its words in the
+# desktop entry and the software-centre description.
 while read -r lang; do
   case "$lang" in ''|'#'*) continue ;; esac
   [ -f "$prefix/share/locale/$lang/LC_MESSAGES/zigzaggo.mo" ] || fail "no $lang catalogue"
-  [ -f "$prefix/share/man/$lang/man6/zigzaggo.6" ] || fail "no $lang manual page"
   grep -q "^Comment\[$lang\]=" "$prefix/share/applications/zigzaggo.desktop" ||
     fail "no $lang comment in the desktop entry"
   grep -q "<summary xml:lang=\"$lang\">" \
     "$prefix/share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml" ||
     fail "no $lang summary in the metainfo"
 done <"$(dirname "$0")/../po/LINGUAS"
-# The installed runner finds the installed catalogues: in a folder without the title picture,
-# the alert that says so speaks French.
-mkdir "$work/empty"
-(cd "$work/empty" && printf 'wait 1500\n' >script.txt &&
-  BLASTER='A220 I7 D1' "$prefix/$bin/zigzaggo-script" script.txt --language fr --log log.txt \
-    >/dev/null) || fail "the runner in French"
-grep -q ' alert Erreur .* en / ouvrant le titre !$' "$work/empty/log.txt" ||
-  fail "the installed runner does not speak French: $(grep alert "$work/empty/log.txt")"
+# The installed runner finds the installed catalogues, however the language is chosen.
+bash "$(dirname "$0")/installed_languages.sh" "$prefix/$bin/zigzaggo-script"
 
 # Each icon is a PNG of its theme size (the width and height words of its header).
 for size in 16 32 48 64 128 256; do
