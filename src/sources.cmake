@@ -1,9 +1,9 @@
 # The sources of each layer, one list a layer, for the native build and the page alike.
 #   ZZ_GAME_SOURCES      the game: app, play, ui, files, sound, print
-#   ZZ_PLATFORM_SOURCES  the machine the game runs on, and the printout that the desktop and the
-#                        page both render
+#   ZZ_PLATFORM_SOURCES  the machine the game runs on, the message catalogue, and the printout
+#                        that the desktop and the page both render
 #   ZZ_DESKTOP_SOURCES   what only the desktop game needs: options, data directory, PNG, the
-#                        message catalogue through GNU gettext, the print back ends
+#                        print back ends
 #   ZZ_HEADLESS_SOURCES, ZZ_SDL_SOURCES, ZZ_WEB_SOURCES   the three hosts
 set(zz_src ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB ZZ_GAME_SOURCES CONFIGURE_DEPENDS

@@ -25,12 +25,6 @@ constexpr std::array<uint16_t, 128> kCp437High{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-bool IsEnglish(const std::string& language) {
-  return language.empty() || language == "C" || language == "POSIX" ||
-         language.compare(0, 2, "C.") == 0 || language == "en" ||
-         language.compare(0, 3, "en_") == 0 || language.compare(0, 3, "en.") == 0;
-}
-
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -86,8 +80,6 @@ void ChooseLanguage(const std::string& code, const std::string& locale_dir) {
       if (!language.empty()) break;
     }
   }
-  // English is the game's own: a list that prefers it needs no catalogue.
-  if (IsEnglish(language.substr(0, language.find(':')))) language.clear();
   BindCatalogue(language, locale_dir);
 }
 

@@ -1,4 +1,4 @@
-// The game's words in the player's language, through the system's message catalogues.
+// The game's words in the player's language, through the game's own compiled catalogues.
 //
 // English is the source and the fallback: every text is written in English where it is used,
 // with a context naming where it appears, and the catalogue of the chosen language gives its
