@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,56 @@ TEST_F(EnglishScreens, StayTheSameWithOrWithoutALanguage) {
     for (size_t s = 0; s < shots[0].size(); ++s) {
       EXPECT_TRUE(shots[r][s] == shots[0][s]) << "run \"" << runs[r] << "\", screen " << s;
     }
+  }
+}
+
+class LanguageOfTheEnvironment : public Languages {};
+
+// The first line of the text screen that the game shows when the sound card's setting is
+// missing, in the language's words (UTF-8, as the log keeps the text screen).
+std::string NoBlasterLine(const std::string& language) {
+  const std::string english = "SoundBlaster found but no BLASTER environment variable found!";
+  if (language == "en") return english;
+  for (const auto& e : testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po")) {
+    if (e.context == "text screen" && e.english == english) return e.translation;
+  }
+  ADD_FAILURE() << language << " does not translate \"" << english << "\"";
+  return english;
+}
+
+// The runner on an environment of nothing but the locale variables given, whatever locales the
+// system has installed: told a language, or told "" to follow the desktop as the game in its
+// window does, it shows that language's words on its text screen.
+TEST_F(LanguageOfTheEnvironment, TheGameSpeaksItWithoutTheSystemsLocales) {
+  struct Case {
+    const char* environment;
+    const char* code;
+    const char* language;  // the catalogue whose words show
+  };
+  const Case cases[] = {
+      {"LC_ALL=C", "fr", "fr"},
+      {"", "de", "de"},
+      {"LANGUAGE=nl", "pt_BR", "pt"},
+      {"LANG=fr_FR.UTF-8", "", "fr"},
+      {"LC_ALL=C.UTF-8 LANGUAGE=it_IT.UTF-8@euro", "", "it"},
+      {"LANGUAGE=xx:es", "", "es"},
+      {"LANGUAGE=xx:de_AT:fr", "", "de"},
+      {"LANGUAGE=xx:en_GB:es", "", "en"},
+      {"LC_ALL=POSIX LANG=de_DE.UTF-8", "", "en"},
+  };
+  const std::string runner = std::string(ZZ_BIN_DIR) + "/zigzaggo-script";
+  testing::WriteTextFile("play.txt", "wait 1000\n");
+  for (const Case& c : cases) {
+    // No BLASTER: the game says so on the text screen before it starts.
+    const std::string command = "env -i " + std::string(c.environment) + " " + runner +
+                                " play.txt --language '" + c.code + "' --log log.txt >out.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    std::ifstream log("log.txt");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first, "0 text " + NoBlasterLine(c.language))
+        << c.environment << " --language '" << c.code << "'";
   }
 }
 

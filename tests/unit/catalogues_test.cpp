@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "unit/catalogue_file.h"
+#include "unit/files_scratch_dir.h"
 
 namespace zz {
 namespace {
@@ -137,6 +140,59 @@ TEST(Catalogues, TheLanguageComesFromTheDesktopOrThePlayer) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "LANGUAGE=" << c.language << " LC_ALL=" << c.lc_all << " LANG=" << c.lang << " code "
         << c.code << " should give " << c.cancel;
+  }
+}
+
+// A compiled catalogue cut short or pointing past its end is no catalogue: the game stays in
+// English, and neither fails nor takes more memory than the file. Each damage is done to the
+// build's French catalogue, copied into a locale folder of its own; each case runs in a child.
+TEST(Catalogues, ADamagedCatalogueLeavesTheGameInEnglish) {
+  const std::string french = testing::ReadTextFile(std::string(ZZ_LOCALE_DIR) + "/fr/LC_MESSAGES/" +
+                                                   kMessageDomain + ".mo");
+  ASSERT_GT(french.size(), 28u);
+  const auto word = [](std::string& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  const auto at = [&](size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(french[offset + i]);
+    return value;
+  };
+  const uint32_t count = at(8), originals = at(12), translations = at(16);
+  struct Case {
+    const char* damage;
+    std::function<void(std::string&)> apply;
+    const char* cancel;
+  };
+  const Case cases[] = {
+      {"none", [](std::string&) {}, "Retour"},
+      {"empty", [](std::string& f) { f.clear(); }, "Cancel"},
+      {"cut in its header", [](std::string& f) { f.resize(10); }, "Cancel"},
+      {"cut in its table of English", [&](std::string& f) { f.resize(originals + count * 4); },
+       "Cancel"},
+      {"cut before its last text", [](std::string& f) { f.resize(f.size() - 3); }, "Cancel"},
+      {"not a catalogue", [&](std::string& f) { word(f, 0, 0x12345678); }, "Cancel"},
+      {"a count past its end", [&](std::string& f) { word(f, 8, 0xFFFFFFFF); }, "Cancel"},
+      {"its table of English past its end", [&](std::string& f) { word(f, 12, 0xFFFFFFF0); },
+       "Cancel"},
+      {"a translation past its end",
+       [&](std::string& f) { word(f, translations + (count - 1) * 8 + 4, 0xFFFFFFF0); }, "Cancel"},
+      {"a translation as long as memory",
+       [&](std::string& f) { word(f, translations + (count - 1) * 8, 0xFFFFFFF0); }, "Cancel"},
+  };
+  testing::ScratchDir dir;
+  std::filesystem::create_directories("locale/fr/LC_MESSAGES");
+  const std::string locale = dir.path() + "/locale";
+  for (const Case& c : cases) {
+    std::string file = french;
+    c.apply(file);
+    testing::WriteTextFile(locale + "/fr/LC_MESSAGES/" + kMessageDomain + ".mo", file);
+    const int status = testing::RunInChild([&] {
+      ChooseLanguage("fr", locale);
+      return Message("button", "Cancel") == c.cancel ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "a catalogue with damage \"" << c.damage << "\" should give "
+                         << c.cancel;
   }
 }
 

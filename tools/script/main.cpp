@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "  --audio FILE.wav  everything heard, 16-bit stereo\n"
     "  --printer FILE    the bytes the printer took\n"
     "  --language CODE   the game's words in this language (fr, de, es, it, pt, nl);\n"
-    "                    English without it, whatever the environment says\n"
+    "                    English without it, whatever the environment says; an empty\n"
+    "                    CODE follows the desktop's language as the game's window does\n"
     "Exit status: 0 when the script ran to its end or the game ended by itself, 1 when an\n"
     "output could not be written, 2 for a bad script or option.\n";
 
