@@ -15,7 +15,7 @@ namespace zz {
 
 namespace {
 
-// A compiled catalogue is never near this size (each of the game's is a few dozen kilobytes);
+// A compiled catalogue is never near this size (each of the game's is a few kilobytes);
 // a bigger file is not one.
 constexpr size_t kMostCatalogueBytes = size_t{4} << 20;
 
