@@ -11,20 +11,22 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 printf 'wait 1500\n' >"$work/script.txt"
 
-# How it was chosen | the environment | the runner's options | the end of the alert's second line
+# How it was chosen | the environment | the runner's language option ("" follows the desktop, as
+# the game in its window does) | the end of the alert's second line
 cases=(
-  "the option, under the C locale|LC_ALL=C|--language fr|ouvrant le titre !"
-  "the option, with no locale set||--language de|Öffnen des Titels!"
+  "the option, under the C locale|LC_ALL=C|fr|ouvrant le titre !"
+  "the option, with no locale set||de|Öffnen des Titels!"
   "LANG naming a locale the system need not have|LANG=de_DE.UTF-8||Öffnen des Titels!"
   "LC_MESSAGES under C.UTF-8|LANG=C.UTF-8 LC_MESSAGES=fr_FR.UTF-8||ouvrant le titre !"
   "LANGUAGE's list, past a language without a catalogue|LANG=C.UTF-8 LANGUAGE=xx:es||abrir el título!"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r what environment options expected <<<"$entry"
+  IFS='|' read -r what environment language expected <<<"$entry"
   rm -f "$work/log.txt"
-  # shellcheck disable=SC2086 # the environment and the options are lists of words
+  # shellcheck disable=SC2086 # the environment is a list of words
   (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" BLASTER='A220 I7 D1' $environment \
-    "$runner" script.txt $options --log log.txt >/dev/null 2>&1) || fail "$what: the runner failed"
+    "$runner" script.txt --language "$language" --log log.txt >/dev/null 2>&1) ||
+    fail "$what: the runner failed"
   alert=$(grep ' alert ' "$work/log.txt" || true)
   [[ "$alert" == *"$expected" ]] || fail "$what: the alert is \"$alert\", not one ending \"$expected\""
 done
