@@ -23,6 +23,5 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$work/build.log" "$work"/zigzaggo*.deb "$work"/zigzaggo_*.changes "$work"/zigzaggo_*.buildinfo \
   "$work"/zigzaggo_*.dsc "$work"/zigzaggo_*.tar.xz "$out/"
-lintian --pedantic -I -E --fail-on error,warning "$out"/zigzaggo_*.changes "$out"/zigzaggo_*.dsc |
-  tee "$out/lintian.txt"
+"$top/scripts/lintian.sh" "$out"/zigzaggo_*.changes "$out"/zigzaggo_*.dsc | tee "$out/lintian.txt"
 echo "package: $(ls "$out"/zigzaggo_*.deb); lintian found no error or warning"
