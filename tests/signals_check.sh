@@ -14,8 +14,16 @@ cat >"$work/ask.sh" <<INNER
 set -u
 for signal in TERM INT HUP; do
   HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= TEMP="$work/tmp" SDL_AUDIODRIVER=disk \\
-    SDL_DISKAUDIOFILE="$work/heard.raw" "$game" </dev/null >"$work/out-\$signal" 2>&1 &
+    SDL_DISKAUDIOFILE="$work/heard-\$signal.raw" "$game" </dev/null >"$work/out-\$signal" 2>&1 &
   pid=\$!
+  # Start-up, as long as a busy machine makes it, ends with the title tune; the title then comes
+  # on over the next two seconds or so of the game's own clock.
+  end=\$((SECONDS + 60))
+  until [ "\$(tr -d '\\000' 2>/dev/null <"$work/heard-\$signal.raw" | head -c 64 | wc -c)" -gt 0 ] ||
+      [ "\$SECONDS" -ge "\$end" ]; do
+    kill -0 \$pid 2>/dev/null || break
+    sleep 0.1
+  done
   sleep 3
   kill -0 \$pid 2>/dev/null || { echo "\$signal: the game ended by itself"; continue; }
   asked=\$(date +%s%N)
@@ -28,7 +36,7 @@ done >"$work/results"
 INNER
 # A display number taken by another virtual display starting at the same moment is tried again.
 for attempt in 1 2 3; do
-  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/ask.sh" >"$work/xvfb.log" 2>&1 || true
+  timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/ask.sh" >"$work/xvfb.log" 2>&1 || true
   [ -s "$work/results" ] && break
   sleep 1
 done
