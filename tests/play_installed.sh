@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts an installed game from an empty folder in a virtual X display for a few seconds and
-# checks that it moved into its data directory, played its music and kept the terminal quiet.
+# Starts an installed game from an empty folder in a virtual X display until its music is heard
+# (as long as a busy machine takes, up to a minute) and checks that it moved into its data directory, played its music and kept the terminal quiet.
 # Exit status 77 when there is no virtual display to be had.
 # Usage: tests/play_installed.sh GAME DATA_DIR
 set -euo pipefail
@@ -17,7 +17,12 @@ cd "$work/elsewhere"
 HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= SDL_AUDIODRIVER=disk \
   SDL_DISKAUDIOFILE="$work/heard.raw" "$game" </dev/null >"$work/out" 2>&1 &
 pid=\$!
-sleep 4
+end=\$((SECONDS + 60))
+until [ "\$(tr -d '\\000' 2>/dev/null <"$work/heard.raw" | head -c 64 | wc -c)" -gt 0 ] ||
+    [ "\$SECONDS" -ge "\$end" ]; do
+  kill -0 \$pid 2>/dev/null || break
+  sleep 0.1
+done
 readlink "/proc/\$pid/cwd" >"$work/cwd"
 kill \$pid; wait \$pid 2>/dev/null || true
 INNER
