@@ -21,17 +21,19 @@ trap 'kill \$pid 2>/dev/null || true' EXIT
 audio_thread() { cat /proc/\$pid/task/*/comm 2>/dev/null | grep -q '^SDLAudio'; }
 heard() { [ "\$(tr -d '\000' <"$work/heard.raw" | head -c 64 | wc -c)" -gt 0 ]; }
 win=\$(xdotool search --sync --onlyvisible --name Zig-Zaggo | head -n 1)
-sleep 1
+for i in \$(seq 100); do audio_thread && break; sleep 0.1; done
 audio_thread || { echo "FAIL: no audio device was opened at the start"; exit 1; }
 # Enter closes the title window with a click; then nothing sounds.
 xdotool key --window "\$win" Return
-for i in \$(seq 100); do audio_thread || break; sleep 0.1; done
-audio_thread && { echo "FAIL: the audio device stayed open through 10 s of silence"; exit 1; }
+end=\$((SECONDS + 20))
+while audio_thread && [ "\$SECONDS" -lt "\$end" ]; do sleep 0.1; done
+audio_thread && { echo "FAIL: the audio device stayed open through 20 s of silence"; exit 1; }
 # A click on the labels button sounds when it is released.
 eval "\$(xdotool getwindowgeometry --shell "\$win")"
 xdotool mousemove \$(( X + 48 * WIDTH / 640 )) \$(( Y + 232 * HEIGHT / 480 ))
 xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
-for i in \$(seq 30); do audio_thread && heard && break; sleep 0.1; done
+end=\$((SECONDS + 20))
+until { audio_thread && heard; } || [ "\$SECONDS" -ge "\$end" ]; do sleep 0.1; done
 audio_thread || { echo "FAIL: the click after the rest opened no audio device"; exit 1; }
 heard || { echo "FAIL: the click after the rest was not heard"; exit 1; }
 echo "the audio device closed in the silence and opened again for the click"

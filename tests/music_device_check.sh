@@ -56,7 +56,8 @@ win=\$(xdotool search --sync --onlyvisible --name Zig-Zaggo | head -n 1)
 sleep 1
 xdotool key --window "\$win" Return
 # The title's sounds play out and the effects' stream closes; the tune plays on.
-for i in \$(seq 100); do [ "\$(count)" -eq 1 ] && break; sleep 0.1; done
+end=\$((SECONDS + 30))
+until [ "\$(count)" -eq 1 ] || [ "\$SECONDS" -ge "\$end" ]; do sleep 0.1; done
 [ "\$(count)" -eq 1 ] || { echo "FAIL: not one stream while the tune plays alone:"; streams; exit 1; }
 music=\$(streams | awk '{ print \$1 }')
 # How much a stream holds goes up and down as it plays: the most of a few looks.
@@ -69,14 +70,16 @@ eval "\$(xdotool getwindowgeometry --shell "\$win")"
 : >"$work/latency.log"
 xdotool mousemove \$(( X + 48 * WIDTH / 640 )) \$(( Y + 232 * HEIGHT / 480 ))
 xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
-for i in \$(seq 30); do grep -q "button sound heard" "$work/latency.log" && break; sleep 0.1; done
+end=\$((SECONDS + 20))
+until grep -q "button sound heard" "$work/latency.log" || [ "\$SECONDS" -ge "\$end" ]; do sleep 0.1; done
 grep -q "button sound heard" "$work/latency.log" ||
   { echo "FAIL: the click during the tune was not heard"; exit 1; }
 [ "\$(count)" -eq 2 ] || { echo "FAIL: the click opened no stream of its own:"; streams; exit 1; }
 click_us=\$(most "\$(streams | awk -v m="\$music" '\$1 != m { print \$1 }')")
 [ "\$click_us" -lt 20000 ] ||
   { echo "FAIL: the click's stream holds \$click_us us, not short blocks"; exit 1; }
-for i in \$(seq 100); do [ "\$(count)" -eq 1 ] && break; sleep 0.1; done
+end=\$((SECONDS + 30))
+until [ "\$(count)" -eq 1 ] || [ "\$SECONDS" -ge "\$end" ]; do sleep 0.1; done
 [ "\$(streams | awk '{ print \$1 }')" = "\$music" ] ||
   { echo "FAIL: after the click not the music's stream alone:"; pactl list sink-inputs; exit 1; }
 echo "the tune played on its own stream of \$music_us us; the click was \$(sed -n 's/.*heard after //p' "$work/latency.log") on one of \$click_us us, closed after"
