@@ -1,6 +1,7 @@
 #include "files/tempdir.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -10,18 +11,24 @@
 namespace zz {
 
 void FindTempDir(Machine& m, std::string& tempDir) {
-  std::string first = m.host.GetEnv("TEMP");
-  if (first.empty()) first = m.host.GetEnv("TMP");
-  // Where neither is set, the directory the system names for temporary files; with none of the
-  // three, the first attempt is the root, which the file layer never writes into.
-  if (first.empty()) first = m.host.GetEnv("TMPDIR");
-  if (first.empty() || first.back() != '/') first += '/';
-  // "/tmp/" stands where the game would try the root of drive C.
-  const std::string candidates[] = {first, "", "/tmp/"};
+  // TEMP first, then TMP, then the directory the system names for temporary files; a variable
+  // that is empty, or names no directory the game can write into, is passed over for the next.
+  std::vector<std::string> candidates;
+  for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+    std::string dir = m.host.GetEnv(name);
+    if (dir.empty()) continue;
+    if (dir.back() != '/') dir += '/';
+    candidates.push_back(dir);
+  }
+  // Then the system's own temporary directory ("/tmp/" stands where the game would try the root
+  // of drive C), and only when even that takes nothing the current directory, which holds the
+  // game's own files.
+  candidates.push_back(SystemTempDir());
+  candidates.push_back("");
   for (const std::string& candidate : candidates) {
     tempDir = candidate;
     // The probe gets a unique name and is made exclusively, so a file or link already called
-    // "TEMP.$$$" is never followed or emptied.
+    // "TEMP.$$$" is never followed or emptied. The root directory never takes one.
     TempFile probe;
     if (probe.Create(m, candidate, "TEMP.$$$") == kFileOk) {
       probe.Remove();

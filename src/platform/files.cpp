@@ -280,6 +280,12 @@ TempFile::~TempFile() {
   Remove();
 }
 
+std::string SystemTempDir() {
+  std::string dir = P_tmpdir;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
 int TempFile::Create(Machine&, const std::string& dir, const std::string& base_name) {
   Remove();
   if (HasNul(dir) || HasNul(base_name)) return kFilePathNotFound;

@@ -78,6 +78,9 @@ int OpenGameFile(Machine& m, const std::string& name, int mode, GameFile& file);
 int DeleteGameFile(Machine& m, const std::string& name);
 bool GameFileExists(Machine& m, const std::string& name);
 
+// The system's folder for temporary files ("/tmp/"), ending in "/".
+std::string SystemTempDir();
+
 // A temporary file of the game. Created exclusively (never through a symbolic link, never a file
 // someone else made, readable only by the player) under a unique name that begins with the
 // game's name for it ("PICTURE.$$$", "TEMP.$$$"); closed and deleted by its destructor, also when

@@ -1,6 +1,8 @@
 #include "files/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -48,19 +50,20 @@ TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
     std::string expected;
   };
   const Case cases[] = {
-      {temp, "", "", temp + "/"},                 // a slash is added
-      {temp + "/", "", "", temp + "/"},           // but not twice
-      {"", temp, "", temp + "/"},                 // TMP when TEMP is empty
-      {temp, kUnwritable, "", temp + "/"},        // TEMP wins over TMP
-      {"", "", temp, temp + "/"},                 // TMPDIR when both are empty
-      {kUnwritable, "", temp, ""},                // but only then
-      {"", kUnwritable, temp, ""},                // also after TMP
-      {temp + "/missing", temp, "", ""},          // a missing directory: the current one
-      {kUnwritable, "", "", ""},                  // TEMP names no directory at all
-      {"", "", "", ""},                           // none set: never the root
-      {"/", "", "", ""},                          // nor when named
-      {"", "", "//", ""},                         // by any spelling
-      {"", "", dir.path() + "/../../../..", ""},  // or any way there
+      {temp, "", "", temp + "/"},                        // a slash is added
+      {temp + "/", "", "", temp + "/"},                  // but not twice
+      {"", temp, "", temp + "/"},                        // TMP when TEMP is empty
+      {temp, kUnwritable, "", temp + "/"},               // TEMP wins over TMP
+      {"", "", temp, temp + "/"},                        // TMPDIR when both are empty
+      {temp + "/missing", temp, "", temp + "/"},         // a missing directory: the next one
+      {kUnwritable, "", temp, temp + "/"},               // TEMP names no directory at all
+      {"", kUnwritable, temp, temp + "/"},               // nor TMP
+      {temp + "/missing", "", "", "/tmp/"},              // then the system's, not the current one
+      {kUnwritable, kUnwritable, kUnwritable, "/tmp/"},  // whichever of them fail
+      {"", "", "", "/tmp/"},                             // none set: never the root
+      {"/", "", "", "/tmp/"},                            // nor when named
+      {"", "", "//", "/tmp/"},                           // by any spelling
+      {"", "", dir.path() + "/../../../..", "/tmp/"},    // or any way there
   };
   for (const Case& c : cases) {
     host.conditions.env["TEMP"] = c.temp_value;
@@ -75,35 +78,45 @@ TEST_F(TempDir, TheDirectoryNamedByTempComesFirst) {
   }
 }
 
-TEST_F(TempDir, AGameStartedInTheRootWritesItsFilesToTmp) {
-  // Even a player who may write into the root (as root may) gets no probe there.
-  const int status = testing::RunInChild([this] {
-    if (::chdir("/") != 0) return 10;
-    FindTempDir(g.m, g.tempDir);
-    return g.tempDir == "/tmp/" ? 0 : 1;
-  });
-  EXPECT_EQ(status, 0);
-}
-
-TEST_F(TempDir, AReadOnlyCurrentDirectoryFallsBackToTmp) {
-  host.conditions.env["TEMP"] = kUnwritable;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  const int status = testing::RunUnprivileged([this] {
-    if (::access(".", W_OK) == 0) return 10;  // the directory must really be read-only
-    FindTempDir(g.m, g.tempDir);
-    return g.tempDir == "/tmp/" ? 0 : 1;
-  });
-  EXPECT_EQ(status, 0);
-}
-
-TEST_F(TempDir, AVanishedCurrentDirectoryFallsBackToTmp) {
+TEST_F(TempDir, TheCurrentDirectoryOnlyWhenTmpTakesNothing) {
   host.conditions.env["TEMP"] = temp + "/missing";
-  const std::string gone = dir.path() + "/gone";
-  std::filesystem::create_directory(gone);
-  std::filesystem::current_path(gone);
-  std::filesystem::remove(gone);
-  FindTempDir(g.m, g.tempDir);
-  EXPECT_EQ(g.tempDir, "/tmp/");
+  struct Case {
+    const char* name;
+    const char* current;  // relative to the test's directory; nullptr: it vanishes first
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a writable current directory", ".", false},
+      {"a vanished one", nullptr, true},
+      {"the root, even for a player who may write there", "/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A child of its own sees a read-only /tmp; the rest of the machine keeps its own.
+    const int status = testing::RunInChild([&] {
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", "/tmp", "tmpfs", MS_RDONLY, nullptr) != 0)
+        return 10;
+      // The test's directory lies under the /tmp that is now hidden: it is reached from the
+      // current directory only.
+      if (c.current == nullptr) {
+        if (::mkdir("gone", 0700) != 0 || ::chdir("gone") != 0 || ::rmdir("../gone") != 0)
+          return 11;
+      } else if (::chdir(c.current) != 0) {
+        return 11;
+      }
+      try {
+        FindTempDir(g.m, g.tempDir);
+      } catch (const ProgramEnd&) {
+        return c.ends ? 0 : 2;
+      }
+      return !c.ends && g.tempDir.empty() ? 0 : 1;
+    });
+    if (status == 10) GTEST_SKIP() << "no mount namespace for a read-only /tmp";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t"});  // no probe left behind
+  }
 }
 
 TEST_F(TempDir, WhenNothingCanBeWrittenTheGameSaysSoAndEnds) {
@@ -145,9 +158,9 @@ TEST_F(TempDir, PlantedFilesAndLinksAreLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_symlink(temp + "/PICTURE.$$$"));
   EXPECT_EQ(EntriesOf(temp), (std::vector<std::string>{"PICTURE.$$$", "TEMP.$$$"}));
 
-  host.conditions.env["TEMP"] = temp + "/missing";
+  host.conditions.env["TEMP"] = ".";
   FindTempDir(g.m, g.tempDir);
-  EXPECT_EQ(g.tempDir, "");
+  EXPECT_EQ(g.tempDir, "./");
   EXPECT_EQ(ReadTextFile("TEMP.$$$"), "keep me");
   EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"TEMP.$$$", "t", "victim"}));
 }
