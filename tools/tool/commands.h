@@ -38,7 +38,8 @@ bool WantsHelp(const Args& args, const char* help);
 
 // The whole file; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
-// Writes the bytes as the whole file; false when it cannot be written.
+// Writes the bytes as the whole file; false when it cannot be written, and then no part of it
+// is left and a file that was there is as it was.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Splits the words into positional ones and "--name value" options (`with_value`) or flags;
 // false with the reason in error for an unknown option or a missing value.

@@ -132,8 +132,9 @@ int Unpack(const Args& args) {
       "usage: zigzaggo-tool unpack IN OUT\n"
       "Unpacks the picture container IN into OUT exactly as the game does and prints the\n"
       "status as the last line: 0 unpacked, 1011 not a container, 1022 empty, 1031 block too\n"
-      "big, 1041-1044 damaged data, 1051 check value differs (OUT complete all the same), or\n"
-      "a file error number. Exits 0 only for status 0.\n";
+      "big, 1041-1044 damaged data, 1045 larger than any picture, 1051 check value differs\n"
+      "(OUT complete all the same), or a file error number. Only 0 and 1051 write OUT; exits\n"
+      "0 only for status 0.\n";
   if (WantsHelp(args, kHelp)) return 0;
   if (args.size() != 2) return Refuse("unpack needs IN and OUT (see --help)");
   Bytes data;
@@ -142,7 +143,11 @@ int Unpack(const Args& args) {
   MemoryInput in(data);
   MemoryOutput out;
   const int status = DecompressContainer(in, out, host.LargestFreeBlock());
-  if (!WriteFileBytes(args[1], out.bytes)) return Fail("cannot write " + args[1]);
+  // Only a container unpacked to its end gives OUT (one whose check value differs is complete
+  // all the same); any other status leaves no OUT, not even an empty one.
+  if ((status == kContainerOk || status == kContainerBadCheck) &&
+      !WriteFileBytes(args[1], out.bytes))
+    return Fail("cannot write " + args[1]);
   std::printf("%d\n", status);
   return status == kContainerOk ? 0 : 1;
 }
