@@ -20,9 +20,11 @@ fi
 
 work=$(mktemp -d)
 game_pid=
+terminal_game_pid=
 listener_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$terminal_game_pid" ] && kill "$terminal_game_pid" 2>/dev/null
   [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -42,11 +44,11 @@ start() {
     </dev/null >"$work/out" 2>"$work/err") &
   game_pid=$!
 }
-# The game's window, once it is shown (waits up to 30 s, for a machine busy with other tests);
+# The game's window, once it is shown (waits up to 60 s, for a machine busy with other tests);
 # "" when none.
 window() {
-  local id
-  for _ in $(seq 300); do
+  local id end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     id=$(xdotool search --onlyvisible --name '^Zig-Zaggo$' 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return; }
     kill -0 "$game_pid" 2>/dev/null || return
@@ -61,6 +63,31 @@ shot() {
   python3 "$here/window_shot.py" "$work/$name.xwd" "$work/$name.png" "$@"
   [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
   return 0
+}
+# Screenshots of the window as NAME.png, with what shot prints for the points given, until the
+# condition CHECK holds of the lines printed (in $seen), for up to 30 s, as the game draws at its
+# own pace on a busy machine; prints the last lines, and fails when the condition never held or
+# the window went away.
+shot_until() {
+  local id=$1 name=$2 check=$3 end=$((SECONDS + 30))
+  shift 3
+  seen=
+  while seen=$(shot "$id" "$name" "$@"); do
+    eval "$check" && { echo "$seen"; return 0; }
+    [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.2
+  done
+  echo "$seen"
+  return 1
+}
+# The title window is up: the middle of its picture, cyan, where the main screen is white or
+# grey. Keys typed from then on are the title's.
+title_shown() {
+  shot_until "$1" "${2:-title}" '[ "$seen" = 55ffff ]' 370,260 >/dev/null
+}
+# The title window has closed and the main screen (or an alert over it) is up.
+title_gone() {
+  shot_until "$1" "${2:-main}" '[ "$seen" != 55ffff ] && [ "$seen" != 000000 ]' 370,260 >/dev/null
 }
 stop() {
   kill "$game_pid" 2>/dev/null
@@ -87,10 +114,13 @@ for case in "bad line|sound loud\nSound Off\nfullscreen = no|aaaaaa|1" \
     stop
     continue
   fi
-  sleep 1
+  title_shown "$id" || fail "settings, $name: no title window"
   xdotool key --window "$id" Return  # closes the title
-  sleep 1.5
-  seen=$(shot "$id" "settings-${name// /-}" 370,260)
+  title_gone "$id" || fail "settings, $name: the title window did not close"
+  seen=$(shot_until "$id" "settings-${name// /-}" "[ \"\$seen\" = $colour ]" 370,260)
+  # The alert comes at once after the title if it comes at all: the screen stays as it is.
+  sleep 1
+  [ "$seen" = "$colour" ] && seen=$(shot "$id" "settings-${name// /-}" 370,260)
   [ "$seen" = "$colour" ] || fail "settings, $name: the middle of the screen is $seen, not $colour"
   lines_told=$(grep -c "(skipped)" "$work/err")
   [ "$lines_told" = "$told" ] || fail "settings, $name: $lines_told lines on standard error"
@@ -135,11 +165,9 @@ id=$(window)
 if [ -z "$id" ]; then
   fail "refused card settings: no window"
 else
-  sleep 1
   # "Bad DMA Channel specified!" in white on black over the top left of the screen, where the
-  # panel is grey and black without it.
-  message=$(shot "$id" fatal-message count=ffffff@0,0,99,15)
-  [ "$(echo "$message" | head -n 1)" -gt 100 ] ||
+  # panel is grey and black without it, for the seconds before the game ends.
+  message=$(shot_until "$id" fatal-message '[ "$seen" -gt 100 ]' count=ffffff@0,0,99,15) ||
     fail "refused card settings: no message in the window ($message)"
   wait "$game_pid"
   status=$?
@@ -150,29 +178,46 @@ else
 fi
 
 # --- Started from a terminal with the speaker only: the text screen in the window ---
+# script gives the game a terminal and keeps it open while its input lasts: at the end of its
+# input it hangs the terminal up, which the game takes as a close. Its input is a pipe that this
+# check holds open until it is done with the game.
 fresh
+mkfifo "$work/keyboard"
+exec 3<>"$work/keyboard"
 (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
-  SDL_AUDIODRIVER=dummy script -qfec "$bin/zigzaggo --window-scale 1 --sound speaker" \
-  "$work/terminal" </dev/null >/dev/null 2>&1) &
+  SDL_AUDIODRIVER=dummy script -qfec "exec $bin/zigzaggo --window-scale 1 --sound speaker" \
+  "$work/terminal" <"$work/keyboard" >/dev/null 2>&1 3>&-) &
 game_pid=$!
 id=$(window)
 if [ -z "$id" ]; then
-  fail "terminal: the window did not open before Enter was typed in the terminal"
+  fail "terminal: no window ($(tail -c 300 "$work/terminal" 2>/dev/null))"
 else
-  sleep 1
+  # The game itself, on the terminal script made.
+  terminal_game_pid=$(awk -v script="$game_pid" '$4 == script { print $1 }' /proc/[0-9]*/stat \
+    2>/dev/null | head -n 1)
   # Six lines of light grey text on black: thousands of grey pixels, and black around them.
-  text=$(shot "$id" text-screen count=aaaaaa 320,300)
-  [ "$(echo "$text" | head -n 1)" -gt 3000 ] && [ "$(echo "$text" | tail -n 1)" = 000000 ] ||
-    fail "terminal: no text screen in the window ($text)"
+  text=$(shot_until "$id" text-screen \
+    '[ "$(echo "$seen" | head -n 1)" -gt 3000 ] && [ "$(echo "$seen" | tail -n 1)" = 000000 ]' \
+    count=aaaaaa 320,300) || fail "terminal: no text screen in the window ($text)"
+  for _ in $(seq 50); do grep -q "Press <Enter> to continue" "$work/terminal" && break; sleep 0.1; done
   grep -q "Press <Enter> to continue" "$work/terminal" ||
     fail "terminal: the lines were not echoed on the terminal"
   xdotool key --window "$id" Return
-  sleep 1.5
-  # The title window, over the main screen.
-  title=$(shot "$id" after-enter 20,300)
-  [ "$title" = aaaaaa ] || fail "terminal: Enter in the window did not go on ($title)"
+  # The title window, over the main screen: its grey panel where the text screen is black.
+  title=$(shot_until "$id" after-enter '[ "$seen" = aaaaaa ]' 20,300) ||
+    fail "terminal: Enter in the window did not go on ($title)"
 fi
+# The terminal's input ends and the game with it: nothing of it is left running.
+exec 3>&-
 stop
+if [ -n "$terminal_game_pid" ]; then
+  for _ in $(seq 100); do kill -0 "$terminal_game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$terminal_game_pid" 2>/dev/null; then
+    fail "terminal: the game went on running after script had ended"
+    kill -KILL "$terminal_game_pid" 2>/dev/null
+  fi
+  terminal_game_pid=
+fi
 
 # --- A printout file named relative to where the game was started ---
 fresh
@@ -180,11 +225,12 @@ printer=picture.prn start
 printer=
 id=$(window)
 if [ -n "$id" ]; then
-  sleep 1
+  title_shown "$id" || fail "relative printout: no title window"
   xdotool key --window "$id" Return
-  sleep 1
+  title_gone "$id" || fail "relative printout: the title window did not close"
   xdotool mousemove --window "$id" 48 177 click 1  # the print button
-  for _ in $(seq 100); do [ -s "$work/start/picture.prn" ] && break; sleep 0.1; done
+  end=$((SECONDS + 30))
+  while [ ! -s "$work/start/picture.prn" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
   head -c 3 "$work/start/picture.prn" 2>/dev/null | od -An -tx1 | grep -q "1b 33 14" ||
     fail "relative printout: nothing in the folder the game was started from"
 else
@@ -213,29 +259,30 @@ for way in waits esc; do
   start
   id=$(window)
   [ -n "$id" ] || { fail "silent print server: no window"; stop; continue; }
-  sleep 1
+  title_shown "$id" || fail "silent print server ($way): no title window"
   xdotool key --window "$id" Return
-  sleep 1
+  title_gone "$id" || fail "silent print server ($way): the title window did not close"
   began=$(date +%s.%N)
   xdotool mousemove --window "$id" 48 177 click 1
   if [ "$way" = esc ]; then
+    # Esc while the game asks the print server: it gives up on it then, before its own limit.
     sleep 0.3
     xdotool key --window "$id" Escape
   fi
   saved=
-  for _ in $(seq 200); do
+  end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     saved=$(ls "$work/home/Pictures/" 2>/dev/null | head -n 1)
     [ -n "$saved" ] && break
     sleep 0.1
   done
   took=$(echo "$(date +%s.%N) - $began" | bc 2>/dev/null || echo 0)
   if [ -z "$saved" ]; then
-    fail "silent print server ($way): no picture saved within 20 s"
+    fail "silent print server ($way): no picture saved within 60 s"
   else
     echo "silent print server ($way): picture saved after ${took} s"
-    sleep 0.5
-    note=$(shot "$id" "silent-server-$way" 370,260)
-    [ "$note" = aaaaaa ] || fail "silent print server ($way): no note where the picture went"
+    note=$(shot_until "$id" "silent-server-$way" '[ "$seen" = aaaaaa ]' 370,260) ||
+      fail "silent print server ($way): no note where the picture went ($note)"
   fi
   stop
 done
