@@ -194,7 +194,7 @@ class LanguageOfTheEnvironment : public Languages {};
 // The first line of the text screen that the game shows when the sound card's setting is
 // missing, in the language's words (UTF-8, as the log keeps the text screen).
 std::string NoBlasterLine(const std::string& language) {
-  const std::string english = "SoundBlaster found but no BLASTER environment variable found!";
+  std::string english = "SoundBlaster found but no BLASTER environment variable found!";
   if (language == "en") return english;
   for (const auto& e : testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po")) {
     if (e.context == "text screen" && e.english == english) return e.translation;

@@ -57,7 +57,7 @@ std::string FindProgram(const std::string& name) {
   dirs.push_back("/usr/sbin");
   dirs.push_back("/sbin");
   for (const std::string& dir : dirs) {
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;
