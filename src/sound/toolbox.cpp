@@ -99,9 +99,11 @@ BankSound ParseBankSound(const BankReader& read, int n, int64_t free_bytes) {
     if (length < 64) return sound;
   }
   sound.data.resize(static_cast<size_t>(length));
-  // A record whose data runs past the end of the bank keeps the samples that are there.
-  const size_t got =
-      read(uint64_t{offset} + kBankRecordHeader, sound.data.data(), sound.data.size());
+  // A record whose data runs past the end of the bank keeps the samples that are there. A
+  // record of no data has nothing to read: the reader is not asked for it.
+  const size_t got = sound.data.empty() ? 0
+                                        : read(uint64_t{offset} + kBankRecordHeader,
+                                               sound.data.data(), sound.data.size());
   sound.data.resize(got);
   sound.packing = record[8];
   sound.rate_hz = BankSoundRate(record[9]);

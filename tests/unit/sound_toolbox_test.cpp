@@ -139,6 +139,22 @@ TEST(BankSound, BrokenBanksAreReadOnlyAsFarAsTheyGo) {
   EXPECT_TRUE(ParseBankSound(bank.data(), bank.size(), 1, kPlenty).data.empty());
 }
 
+TEST(BankSound, ARecordOfNoDataIsNeverReadIntoNothing) {
+  const auto bank = MakeBank({Record{131, 0, {}}});
+  std::vector<size_t> asked;
+  const BankReader read = [&](uint64_t offset, uint8_t* out, size_t size) -> size_t {
+    asked.push_back(size);
+    if (out == nullptr || offset >= bank.size()) return 0;
+    const size_t got = std::min<size_t>(size, bank.size() - offset);
+    std::copy_n(bank.begin() + static_cast<std::ptrdiff_t>(offset), got, out);
+    return got;
+  };
+  const BankSound sound = ParseBankSound(read, 1, kPlenty);
+  EXPECT_TRUE(sound.data.empty());
+  // The table entry and the record header; no read of the record's empty data.
+  EXPECT_EQ(asked, (std::vector<size_t>{4, kBankRecordHeader}));
+}
+
 struct CardFixture : ::testing::Test {
   CardFixture() {
     host.record_audio = true;
