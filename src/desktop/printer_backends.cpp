@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 
 #include "desktop/printout_png.h"
 #include "platform/messages.h"
@@ -91,8 +93,80 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes all the bytes to an open file and closes it. Returns 0 or the error number.
-int WriteAndClose(int fd, const std::vector<uint8_t>& bytes) {
+// An open file, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd = -1) : fd_(fd) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  // Takes another file in its place.
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  // Closes it now. Returns 0 or the error number.
+  int Close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// A program that RunProgram started, in a process group of its own with the helpers it starts.
+// It stays unreaped until its end has been waited for, so that its process id, and its group's,
+// cannot pass to another program meanwhile. When it goes it is stopped and reaped if it was not.
+class RunningProgram {
+ public:
+  explicit RunningProgram(pid_t pid) : pid_(pid) {}
+  ~RunningProgram() {
+    if (pid_ <= 0) return;
+    Stop();
+    Reap();
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Whether it has ended; it is left to be reaped.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno != EINTR;  // not ours to wait for any more: gone
+    }
+    return info.si_pid == pid_;
+  }
+  // Stops it and every helper it started.
+  void Stop() {
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+  }
+  // Waits for its end. Returns its exit status, or -1 when it did not exit by itself.
+  int Reap() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    pid_t done = -1;
+    do {
+      done = ::waitpid(pid_, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    pid_ = -1;
+    if (done < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Writes all the bytes to an open file and waits until they are on the disk. Returns 0 or the
+// error number.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   int error = 0;
   size_t done = 0;
   while (error == 0 && done < bytes.size()) {
@@ -106,8 +180,14 @@ int WriteAndClose(int fd, const std::vector<uint8_t>& bytes) {
     }
   }
   if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
   return error;
+}
+
+// Writes all the bytes to an open file and closes it. Returns 0 or the error number.
+int WriteAndClose(OpenFile& file, const std::vector<uint8_t>& bytes) {
+  const int error = WriteAll(file.fd(), bytes);
+  const int closed = file.Close();
+  return error != 0 ? error : closed;
 }
 
 // Writes the bytes as the whole of a regular file, never through a symbolic link and never into
@@ -119,9 +199,9 @@ int WriteAndClose(int fd, const std::vector<uint8_t>& bytes) {
 int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, bool fresh) {
   constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   if (fresh) {
-    const int fd = ::open(path.c_str(), kCreate, 0644);
-    if (fd < 0) return errno;
-    const int error = WriteAndClose(fd, bytes);
+    OpenFile file(::open(path.c_str(), kCreate, 0644));
+    if (!file.is_open()) return errno;
+    const int error = WriteAndClose(file, bytes);
     if (error != 0) ::unlink(path.c_str());
     return error;
   }
@@ -132,20 +212,21 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string part;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+  OpenFile file;
+  for (int attempt = 0; !file.is_open() && attempt < 100; ++attempt) {
     part =
         folder + "." + name + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(part.c_str(), kCreate, 0644);
-    if (fd < 0 && errno != EEXIST) return errno;
+    file.Reset(::open(part.c_str(), kCreate, 0644));
+    if (!file.is_open() && errno != EEXIST) return errno;
   }
-  if (fd < 0) return EEXIST;
+  if (!file.is_open()) return EEXIST;
   // A replaced file keeps its permissions.
-  if (replacing) ::fchmod(fd, old.st_mode & 07777);
-  int error = WriteAndClose(fd, bytes);
+  if (replacing) ::fchmod(file.fd(), old.st_mode & 07777);
+  int error = WriteAll(file.fd(), bytes);
   if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(part.c_str());
-  return error;
+  const int closed = file.Close();
+  return error != 0 ? error : closed;
 }
 
 // Whether a job could be written to the file: it is a plain file or missing, in a folder we may
@@ -189,9 +270,9 @@ bool SubmitToSpooler(const std::string& queue, bool raw, const std::vector<uint8
   std::string folder = Env("TMPDIR");
   if (folder.empty() || !IsDirectory(folder)) folder = "/tmp";
   std::string path = folder + "/zigzaggo-print-XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) return false;
-  bool taken = WriteAndClose(fd, document) == 0;
+  OpenFile file(::mkstemp(path.data()));
+  if (!file.is_open()) return false;
+  bool taken = WriteAndClose(file, document) == 0;
   if (taken) {
     std::string output;
     taken = RunProgram(LpArguments(queue, raw, path), true, output, wait) == 0;
@@ -504,64 +585,75 @@ int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::s
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+  OpenFile answer(pipe_fds[0]);
+  OpenFile answer_end(pipe_fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, answer_end.fd(), 1);
+  posix_spawn_file_actions_adddup2(&actions, answer_end.fd(), 2);
+  // A group of its own, so that the helpers it starts are stopped with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), env.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (spawned != 0) {
-    ::close(pipe_fds[0]);
-    return -1;
-  }
-  // The program gets its time in short slices, between which the caller's window draws.
+  answer_end.Close();
+  if (spawned != 0) return -1;
+  RunningProgram program(pid);
+
+  // The program gets its time in short slices, between which the caller's window draws. The
+  // limit counts from its start, whatever it writes meanwhile, and an answer longer than any
+  // spooler's counts as none.
   constexpr int kSliceMillis = 10;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait.limit_ms);
-  const auto out_of_time = [&] {
-    return wait.limit_ms > 0 && std::chrono::steady_clock::now() >= deadline;
-  };
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait.limit_ms);
+  Clock::time_point next_ask = Clock::now() + std::chrono::milliseconds(kSliceMillis);
   bool answered = true;
+  bool too_long = false;
   char buffer[4096];
-  for (;;) {
-    pollfd readable{pipe_fds[0], POLLIN, 0};
-    const int ready = ::poll(&readable, 1, kSliceMillis);
-    if (ready > 0) {
-      const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-      if (n > 0) {
-        output.append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
-      continue;
+  while (answer.is_open() || !program.Ended()) {
+    int slice = kSliceMillis;
+    if (wait.limit_ms > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMillis));
     }
-    if (ready < 0 && errno != EINTR) break;
-    if (out_of_time() || (wait.still_wanted && !wait.still_wanted())) {
+    if (answer.is_open()) {
+      pollfd readable{answer.fd(), POLLIN, 0};
+      if (::poll(&readable, 1, slice) > 0) {
+        // One byte past the limit is read to tell an answer of the limit's size from a longer one.
+        const size_t room = kProgramOutputLimit - output.size();
+        const ssize_t n = ::read(answer.fd(), buffer, std::min(sizeof buffer, room + 1));
+        if (n > 0) {
+          output.append(buffer, std::min(static_cast<size_t>(n), room));
+          too_long = static_cast<size_t>(n) > room;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          answer.Close();  // all of it has come
+        }
+      }
+    } else {
+      ::poll(nullptr, 0, slice);
+    }
+    const Clock::time_point now = Clock::now();
+    if (too_long || (wait.limit_ms > 0 && now >= deadline)) {
       answered = false;
-      ::kill(pid, SIGKILL);
       break;
     }
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  // Its output closed: the program ends now, or is made to if it keeps running on its own.
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, answered ? WNOHANG : 0);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return -1;
-    if (done == 0) {
-      if (out_of_time() || (wait.still_wanted && !wait.still_wanted())) {
+    if (now >= next_ask) {
+      next_ask = now + std::chrono::milliseconds(kSliceMillis);
+      if (wait.still_wanted && !wait.still_wanted()) {
         answered = false;
-        ::kill(pid, SIGKILL);
-      } else {
-        ::poll(nullptr, 0, kSliceMillis);
+        break;
       }
     }
   }
+  if (!answered) program.Stop();
+  const int status = program.Reap();
   if (!answered) return kProgramNoAnswer;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 PrinterJobNote PrintoutFileProblem(const std::string& path) {

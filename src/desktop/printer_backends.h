@@ -4,6 +4,7 @@
 #ifndef ZZ_DESKTOP_PRINTER_BACKENDS_H
 #define ZZ_DESKTOP_PRINTER_BACKENDS_H
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +30,10 @@ class PrinterBackend {
 };
 
 // How long a program may take, and what runs while it does. A program that has not answered
-// within the limit is stopped and counts as no answer; so does one that `still_wanted` gives up
-// on (called every few milliseconds: the window draws and reads its keys meanwhile, Esc gives
-// up, and so does a game that is ending). A limit of 0 waits as long as the program runs.
+// within the limit, counted from its start whatever it writes meanwhile, is stopped and counts
+// as no answer; so does one that `still_wanted` gives up on (called every few milliseconds, also
+// while the program writes: the window draws and reads its keys meanwhile, Esc gives up, and so
+// does a game that is ending). A limit of 0 waits as long as the program runs.
 struct ProgramWait {
   int limit_ms = 0;
   std::function<bool()> still_wanted;
@@ -43,6 +45,10 @@ constexpr int kSpoolerLimitMs = 3000;
 
 // RunProgram's result for a program that did not answer in time.
 constexpr int kProgramNoAnswer = -2;
+
+// The most a program may write: a spooler's answers are a few lines, so a program that writes
+// more is stopped there and counts as no answer, and the game's memory stays small.
+constexpr size_t kProgramOutputLimit = 16 * 1024;
 
 struct PrinterDestination {
   enum Kind {
@@ -76,9 +82,10 @@ int QueueStatusFromAnswer(const std::string& name, const std::string& output);
 std::vector<std::string> LpArguments(const std::string& queue, bool raw, const std::string& file);
 
 // Runs a program found on PATH with the process's environment (so CUPS_SERVER and the like
-// reach it), its standard output and error gathered in `output`. With `plain_messages` it runs
-// in the C locale so its messages can be read. Returns its exit status, -1 when it could not
-// be run, or kProgramNoAnswer when it did not end within the wait (it is stopped then).
+// reach it), its standard output and error gathered in `output`, at most kProgramOutputLimit
+// bytes. With `plain_messages` it runs in the C locale so its messages can be read. Returns its
+// exit status, -1 when it could not be run, or kProgramNoAnswer when it did not end within the
+// wait or wrote more than the limit: it is stopped then, with every helper it started.
 int RunProgram(const std::vector<std::string>& args, bool plain_messages, std::string& output,
                const ProgramWait& wait = {});
 

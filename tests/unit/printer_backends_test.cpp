@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/printer_backends.h"
@@ -68,14 +72,14 @@ class FakeSpooler {
     }
     return lines;
   }
-
- private:
+  // Puts a program of that name first on PATH; $D in it is the spooler's folder.
   void Script(const std::string& name, const std::string& body) const {
     const std::string path = dir_ + "/bin/" + name;
     testing::WriteTextFile(path, "#!/bin/sh\nD='" + dir_ + "'\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
+ private:
   testing::ScratchDir scratch_;
   std::string dir_;
   EnvSetting path_;
@@ -88,6 +92,15 @@ void Send(printing::PrinterBackend& printer, const Bytes& bytes) {
   for (uint8_t b : bytes) {
     ASSERT_EQ(printer.Write(b).outcome, PrinterOutcome::kAccepted);
   }
+}
+
+// Whether the process is running: there, and not a zombie waiting to be reaped.
+bool Running(pid_t pid) {
+  const std::string stat = testing::ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
+  const char state = stat[name_end + 2];
+  return state != 'Z' && state != 'X';
 }
 
 TEST(PrinterBackends, DestinationsAreReadByTheirForm) {
@@ -386,6 +399,69 @@ TEST(PrinterBackends, GivingUpOnASilentSpoolerEndsTheCallAtOnce) {
   EXPECT_EQ(printing::RunProgram({"lpstat", "-d"}, true, output, wait), printing::kProgramNoAnswer);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
   EXPECT_EQ(asked, 5);
+}
+
+// A spooler's program gone wrong, whatever it does, ends within its limit (counted from its
+// start), keeps the game's memory small, and is stopped with every helper it started.
+TEST(PrinterBackends, ASpoolerProgramEndsWithinItsLimitWhateverItDoes) {
+  struct Case {
+    const char* name;
+    const char* body;  // of lpstat; it writes its process id to "program"
+    int limit_ms;
+    int give_up_after;  // still_wanted says no at this call; 0: never
+    int result;
+    const char* output;  // what RunProgram gives back, or how it begins when it floods
+  };
+  const Case cases[] = {
+      {"answers", "echo 'system default destination: q'", 3000, 0, 0,
+       "system default destination: q\n"},
+      {"floods through a helper", "yes 'system default destination: q'", 300, 0,
+       printing::kProgramNoAnswer, "system default destination: q\nsystem default"},
+      {"keeps talking", "while :; do echo .; sleep 0.001; done", 300, 0, printing::kProgramNoAnswer,
+       ".\n"},
+      {"keeps talking until Esc", "while :; do echo .; sleep 0.001; done", 0, 5,
+       printing::kProgramNoAnswer, ".\n"},
+      {"leaves a helper holding its output", "sleep 600 & echo $! > \"$D/helper\"; echo q", 300, 0,
+       printing::kProgramNoAnswer, "q\n"},
+      {"closes its output and runs on", "exec >/dev/null 2>&1; exec sleep 600", 300, 0,
+       printing::kProgramNoAnswer, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSpooler spooler;
+    spooler.Script("lpstat", std::string("echo $$ > \"$D/program\"\n") + c.body + "\n");
+    printing::ProgramWait wait;
+    wait.limit_ms = c.limit_ms;
+    int asked = 0;
+    wait.still_wanted = [&] { return ++asked != c.give_up_after; };
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(printing::RunProgram({"lpstat", "-d"}, true, output, wait), c.result);
+    std::printf("%s: %.2f s, %zu bytes\n", c.name,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                output.size());
+    EXPECT_LE(output.size(), printing::kProgramOutputLimit);
+    EXPECT_EQ(output.substr(0, std::string(c.output).size()), c.output);
+    if (c.give_up_after > 0) {
+      EXPECT_EQ(asked, c.give_up_after);
+    }
+    // The program has been reaped, and its helper stopped with it.
+    const pid_t program = std::atoi(testing::ReadTextFile(spooler.Path("program")).c_str());
+    ASSERT_GT(program, 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(program, &status, WNOHANG), -1);
+    EXPECT_FALSE(Running(program));
+    const std::string helper_text = testing::ReadTextFile(spooler.Path("helper"));
+    if (!helper_text.empty()) {
+      const pid_t helper = std::atoi(helper_text.c_str());
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (Running(helper) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_FALSE(Running(helper)) << "the helper " << helper << " runs on";
+      if (Running(helper)) ::kill(helper, SIGKILL);
+    }
+  }
 }
 
 // What the player is told about a printout file that cannot be written, before anything is
