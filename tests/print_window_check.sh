@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Printing in the game's window, started for real under a virtual X display: a print spooler's
 # status program that never stops writing (the game's memory stays small, the press ends within
-# the spooler's limit, the game goes on, and TERM during the press ends it). Screenshots of the
-# window are left in SHOTS_DIR (or $ZZ_WINDOW_SHOTS) when it is given. Exit status 77 when there
-# is no virtual display to be had.
+# the spooler's limit, the game goes on, and TERM during the press ends it), and a printout file
+# that is a plain file under /dev (replaced whole by the printout, not written into as a
+# printer). Screenshots of the window are left in SHOTS_DIR (or $ZZ_WINDOW_SHOTS) when it is
+# given. Exit status 77 when there is no virtual display to be had.
 # Usage: tests/print_window_check.sh BIN_DIR [SHOTS_DIR]
 set -uo pipefail
 bin=$(cd "${1:?usage: print_window_check.sh BIN_DIR [SHOTS_DIR]}" && pwd)
@@ -17,10 +18,12 @@ if [ -z "${ZZ_WINDOW_CHECK_INNER:-}" ]; then
 fi
 
 work=$(mktemp -d)
+shm=
 game_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   rm -rf "$work"
+  [ -n "$shm" ] && rm -rf "$shm"
 }
 trap cleanup EXIT
 failed=0
@@ -192,5 +195,38 @@ for way in waits term; do
   [ -z "$left" ] || fail "$step: the spooler's programs are still running: $left"
 done
 spooler_path=
+
+# --- A printout file that is a plain file under /dev ---
+# It is a printout file as any other, replaced whole by the printed page as a PDF.
+if [ -d /dev/shm ] && shm=$(mktemp -d /dev/shm/zz-print-XXXXXX 2>/dev/null); then
+  step="printout file under /dev"
+  fresh
+  head -c 349 /dev/zero | tr '\0' 'o' >"$shm/old.pdf"
+  printer="$shm/old.pdf"
+  if start_playing "$step"; then
+    press_print
+    end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+      [ "$(head -c 5 "$shm/old.pdf")" != ooooo ] && break
+      sleep 0.1
+    done
+    sleep 0.5
+    [ "$(head -c 5 "$shm/old.pdf")" = "%PDF-" ] ||
+      fail "$step: the file begins $(head -c 8 "$shm/old.pdf" | od -An -tx1)"
+    tail -c 7 "$shm/old.pdf" | grep -q "%%EOF" || fail "$step: the file does not end as a PDF"
+    grep -q ooo "$shm/old.pdf" && fail "$step: the old file is still in it"
+    if command -v pdfinfo >/dev/null; then
+      pages=$(pdfinfo "$shm/old.pdf" 2>&1 | sed -n 's/^Pages: *//p')
+      [ "$pages" = 1 ] || fail "$step: not a PDF of one page: $(pdfinfo "$shm/old.pdf" 2>&1)"
+    fi
+    echo "$step: $(stat -c %s "$shm/old.pdf") bytes, beginning $(head -c 8 "$shm/old.pdf")"
+    others=$(ls -A "$shm" | grep -vx old.pdf)
+    [ -z "$others" ] || fail "$step: left beside it: $others"
+  fi
+  printer=
+  stop
+else
+  echo "no /dev/shm to write into: the printout file under /dev was not tried"
+fi
 
 exit $failed

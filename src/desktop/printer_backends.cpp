@@ -103,6 +103,12 @@ class OpenFile {
 
   int fd() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
+  // Gives the file up without closing it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Takes another file in its place.
   void Reset(int fd) {
     Close();
@@ -227,6 +233,21 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
   if (error != 0) ::unlink(part.c_str());
   const int closed = file.Close();
   return error != 0 ? error : closed;
+}
+
+// Whether a path under /dev that is not there names a device: a printer that is off has no name
+// there yet. The nearest folder of it that is there tells: one in a file system of its own
+// mounted under /dev, such as /dev/shm, keeps files, and there the path is a file yet to be made.
+bool AmongDevices(const std::string& path) {
+  struct stat devices {};
+  if (::stat("/dev", &devices) != 0) return true;
+  std::string folder = path;
+  struct stat st {};
+  do {
+    folder.erase(folder.rfind('/'));
+  } while (folder.size() > 4 && ::stat(folder.c_str(), &st) != 0);
+  if (folder.size() <= 4 || !S_ISDIR(st.st_mode)) return true;
+  return st.st_dev == devices.st_dev;
 }
 
 // Whether a job could be written to the file: it is a plain file or missing, in a folder we may
@@ -429,6 +450,19 @@ class FileBackend : public SpoolingBackend {
   ProgramWait wait_;
 };
 
+// Opens a printer device for writing; -1 with errno set when it is not there or is no character
+// device (a plain file that has taken its name is never written into as a printer).
+int OpenDevice(const std::string& path) {
+  OpenFile device(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat st {};
+  if (!device.is_open() || ::fstat(device.fd(), &st) != 0) return -1;
+  if (!S_ISCHR(st.st_mode)) {
+    errno = ENODEV;
+    return -1;
+  }
+  return device.Release();
+}
+
 // A printer device: each byte goes out as the game sends it.
 class DeviceBackend : public PrinterBackend {
  public:
@@ -438,7 +472,7 @@ class DeviceBackend : public PrinterBackend {
   DeviceBackend& operator=(const DeviceBackend&) = delete;
 
   int Status() override {
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) fd_ = OpenDevice(path_);
     if (fd_ < 0) return kPrinterIoErrorBit;
     int lines = 0;
     // A device that is no printer port has no status lines: it is ready.
@@ -448,7 +482,7 @@ class DeviceBackend : public PrinterBackend {
 
   PrinterReply Write(uint8_t byte) override {
     if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      fd_ = OpenDevice(path_);
       if (fd_ < 0) return {PrinterOutcome::kOtherError, errno};
     }
     bool waited = false;
@@ -488,8 +522,11 @@ PrinterDestination ParseDestination(const std::string& text) {
   if (text.empty()) return {PrinterDestination::kDefault, ""};
   if (StartsWith(text, "cups-raw:")) return {PrinterDestination::kCupsRaw, text.substr(9)};
   if (StartsWith(text, "cups:")) return {PrinterDestination::kCupsPdf, text.substr(5)};
+  // What the path is decides, not where it is: a plain file under /dev is a file like any other.
   struct stat st {};
-  if (StartsWith(text, "/dev/") || (::stat(text.c_str(), &st) == 0 && S_ISCHR(st.st_mode))) {
+  if (::stat(text.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode)) return {PrinterDestination::kDevice, text};
+  } else if (StartsWith(text, "/dev/") && AmongDevices(text)) {
     return {PrinterDestination::kDevice, text};
   }
   const size_t dot = text.rfind('.');

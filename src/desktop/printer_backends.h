@@ -64,7 +64,9 @@ struct PrinterDestination {
   std::string target;  // the queue or the path
 };
 
-// Reads a destination. A path names a device when it is under /dev/ or is a character device.
+// Reads a destination. A path names a device when it is a character device, or when it is not
+// there and lies under /dev/ (a printer that is off), except in a file system of its own mounted
+// there, such as /dev/shm, where it is a file yet to be made. Any other path names a file.
 PrinterDestination ParseDestination(const std::string& text);
 
 std::unique_ptr<PrinterBackend> MakePrinterBackend(const std::string& destination,

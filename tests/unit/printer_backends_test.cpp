@@ -5,6 +5,7 @@
 #include <linux/lp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,6 +103,31 @@ bool Running(pid_t pid) {
   const char state = stat[name_end + 2];
   return state != 'Z' && state != 'X';
 }
+
+// A folder of its own in /dev/shm, the file system in memory mounted under /dev; empty when
+// there is none to write into.
+class DevShmFolder {
+ public:
+  DevShmFolder() {
+    struct stat devices {};
+    struct stat shm {};
+    char pattern[] = "/dev/shm/zz-print-XXXXXX";
+    if (::stat("/dev", &devices) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+        shm.st_dev != devices.st_dev && ::mkdtemp(pattern) != nullptr) {
+      path_ = pattern;
+    }
+  }
+  ~DevShmFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  DevShmFolder(const DevShmFolder&) = delete;
+  DevShmFolder& operator=(const DevShmFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 TEST(PrinterBackends, DestinationsAreReadByTheirForm) {
   struct Case {
@@ -524,6 +550,62 @@ TEST(PrinterBackends, AFileOfBytesIsReplacedByEachJob) {
   Send(*printer, second);
   printer->EndJob(true);
   EXPECT_EQ(testing::ReadBytes("picture.prn"), second);
+}
+
+// What a path under /dev is decides: a character device is a printer, a plain file a printout
+// file replaced whole by each job, a name that is not there a printer that is off, except in a
+// file system of files mounted there (/dev/shm), where it is a printout file yet to be made.
+TEST(PrinterBackends, WhatAPathUnderDevIsDecidesHowItIsPrinted) {
+  DevShmFolder shm;
+  if (shm.path().empty()) GTEST_SKIP() << "no /dev/shm of its own to write into";
+  const std::string old_printout(349, 'o');
+  struct Case {
+    std::string path;
+    const char* there;  // "plain", "block device" or "" for nothing
+    PrinterDestination::Kind kind;
+    const char* problem;  // the note's second line before printing
+  };
+  std::vector<Case> cases = {
+      {"/dev/null", "", PrinterDestination::kDevice, ""},
+      {"/dev/usb/lp99", "", PrinterDestination::kDevice, ""},
+      {"/dev/zz-no-printer", "", PrinterDestination::kDevice, ""},
+      {shm.path() + "/old.pdf", "plain", PrinterDestination::kPdfFile, ""},
+      {shm.path() + "/old.prn", "plain", PrinterDestination::kRawFile, ""},
+      {shm.path() + "/new.png", "", PrinterDestination::kPngFile, ""},
+      {shm.path() + "/no/such/folder/x.pdf", "", PrinterDestination::kPdfFile, "is not there!"},
+      {shm.path(), "", PrinterDestination::kRawFile, "is a folder!"},
+  };
+  // A disk is no printer (making its node needs root).
+  if (::mknod((shm.path() + "/disk").c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0) {
+    cases.push_back({shm.path() + "/disk", "block device", PrinterDestination::kRawFile,
+                     "is not a plain file!"});
+  }
+  const Bytes stream = testing::PictureStream();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (std::string(c.there) == "plain") testing::WriteTextFile(c.path, old_printout);
+    EXPECT_EQ(printing::ParseDestination(c.path).kind, c.kind);
+    auto printer = printing::MakePrinterBackend(c.path);
+    EXPECT_EQ(printer->Problem().line2, c.problem);
+    if (c.kind == PrinterDestination::kDevice || c.problem[0] != '\0') continue;
+    ASSERT_EQ(printer->Status(), kPrinterReady);
+    Send(*printer, stream);
+    EXPECT_EQ(printer->EndJob(true).line1, "");
+    const Bytes written = testing::ReadBytes(c.path);
+    if (c.kind == PrinterDestination::kRawFile) {
+      EXPECT_EQ(written, stream);
+    } else {
+      ASSERT_GT(written.size(), 8u);
+      EXPECT_EQ(std::string(written.begin(), written.begin() + 4),
+                c.kind == PrinterDestination::kPdfFile ? "%PDF" : "\x89PNG");
+      EXPECT_EQ(std::string(written.begin(), written.end()).find("ooo"), std::string::npos);
+    }
+  }
+  std::vector<printing::PrintedPage> shown;
+  std::string error;
+  ASSERT_TRUE(testing::RasterisePdf(shm.path() + "/old.pdf", shm.path() + "/shown", shown, error))
+      << error;
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 // A small file system of its own (a tmpfs, which needs root), filled up to its last bytes by
