@@ -214,6 +214,9 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
   struct stat old {};
   const bool replacing = ::lstat(path.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return S_ISLNK(old.st_mode) ? ELOOP : EINVAL;
+  // A replaced file keeps who may read and write it, and never more: a printout is no program,
+  // so it never runs as its owner or group.
+  const mode_t mode = replacing ? (old.st_mode & 0777) : 0644;
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -222,12 +225,11 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
   for (int attempt = 0; !file.is_open() && attempt < 100; ++attempt) {
     part =
         folder + "." + name + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    file.Reset(::open(part.c_str(), kCreate, 0644));
+    file.Reset(::open(part.c_str(), kCreate, mode));
     if (!file.is_open() && errno != EEXIST) return errno;
   }
   if (!file.is_open()) return EEXIST;
-  // A replaced file keeps its permissions.
-  if (replacing) ::fchmod(file.fd(), old.st_mode & 07777);
+  if (replacing) ::fchmod(file.fd(), mode);
   int error = WriteAll(file.fd(), bytes);
   if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(part.c_str());

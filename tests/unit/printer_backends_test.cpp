@@ -104,6 +104,15 @@ bool Running(pid_t pid) {
   return state != 'Z' && state != 'X';
 }
 
+// The process id of a process that has ended and been reaped.
+pid_t GoneProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
 // A folder of its own in /dev/shm, the file system in memory mounted under /dev; empty when
 // there is none to write into.
 class DevShmFolder {
@@ -606,6 +615,31 @@ TEST(PrinterBackends, WhatAPathUnderDevIsDecidesHowItIsPrinted) {
   ASSERT_TRUE(testing::RasterisePdf(shm.path() + "/old.pdf", shm.path() + "/shown", shown, error))
       << error;
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// A replaced printout keeps who may read and write it, and never becomes a program that runs
+// as its owner or group.
+TEST(PrinterBackends, AReplacedPrintoutKeepsOnlyItsReadAndWriteBits) {
+  struct Case {
+    mode_t old_mode;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {0644, 0644}, {0600, 0600}, {04755, 0755}, {02750, 0750}, {01666, 0666}, {07777, 0777},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << c.old_mode);
+    testing::WriteTextFile("picture.prn", "the printout of an earlier day");
+    ASSERT_EQ(::chmod("picture.prn", c.old_mode), 0);
+    auto printer = printing::MakePrinterBackend(dir.path() + "/picture.prn");
+    Send(*printer, {0x1B, 0x33, 0x14, 0x0D, 0x0A, 0x0C});
+    EXPECT_EQ(printer->EndJob(true).line1, "");
+    struct stat st {};
+    ASSERT_EQ(::stat("picture.prn", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(testing::ReadBytes("picture.prn"), (Bytes{0x1B, 0x33, 0x14, 0x0D, 0x0A, 0x0C}));
+  }
 }
 
 // A small file system of its own (a tmpfs, which needs root), filled up to its last bytes by
