@@ -1,11 +1,13 @@
 #include "desktop/printer_backends.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,12 +198,51 @@ int WriteAndClose(OpenFile& file, const std::vector<uint8_t>& bytes) {
   return error != 0 ? error : closed;
 }
 
+// Whether the game that wrote a part of a printout has gone: the process id in the part's name
+// is no running process, or it is this game's own, which writes one part at a time and is not
+// writing one now.
+bool PartWriterGone(const std::string& process) {
+  if (process.empty() || process.size() > 9 ||
+      !std::all_of(process.begin(), process.end(),
+                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    return false;
+  }
+  const pid_t pid = static_cast<pid_t>(std::stol(process));
+  if (pid <= 0) return false;
+  return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// Removes what earlier jobs left of the printout `name` in `folder` when they were stopped before
+// their part took the printout's name (".NAME.part-PID-N"): a part whose game has gone and that
+// no game holds under its lock, which a game keeps on its part until the part has its name (a
+// game in a sandbox of its own has process ids this one cannot see). A part another game is
+// still writing is left alone, and so is anything of that name that is not a plain file.
+void RemoveStaleParts(const std::string& folder, const std::string& name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                &::closedir);
+  if (!dir) return;
+  const std::string start = "." + name + ".part-";
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string entry_name = entry->d_name;
+    if (!StartsWith(entry_name, start)) continue;
+    const std::string numbers = entry_name.substr(start.size());
+    const size_t dash = numbers.find('-');
+    if (dash == std::string::npos || !PartWriterGone(numbers.substr(0, dash))) continue;
+    OpenFile part(::openat(::dirfd(dir.get()), entry_name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (!part.is_open() || ::fstat(part.fd(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(part.fd(), LOCK_EX | LOCK_NB) != 0) continue;
+    ::unlinkat(::dirfd(dir.get()), entry_name.c_str(), 0);
+  }
+}
+
 // Writes the bytes as the whole of a regular file, never through a symbolic link and never into
 // anything that is not a plain file. With `fresh` the file must not exist yet, and is removed
 // again when the job fails. Otherwise the job is first written under a name of its own beside
 // the file and takes the file's name only once all of it is there, so a job that fails (a full
-// disk) leaves the earlier file as it was and no part of itself behind. Returns 0 or the error
-// number.
+// disk) leaves the earlier file as it was and no part of itself behind; parts that earlier jobs
+// left when the game was stopped meanwhile are removed first. Returns 0 or the error number.
 int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, bool fresh) {
   constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   if (fresh) {
@@ -220,6 +261,7 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  RemoveStaleParts(folder, name);
   std::string part;
   OpenFile file;
   for (int attempt = 0; !file.is_open() && attempt < 100; ++attempt) {
@@ -229,6 +271,8 @@ int WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (!file.is_open() && errno != EEXIST) return errno;
   }
   if (!file.is_open()) return EEXIST;
+  // The part is locked as this game's until it has the printout's name.
+  ::flock(file.fd(), LOCK_EX | LOCK_NB);
   if (replacing) ::fchmod(file.fd(), mode);
   int error = WriteAll(file.fd(), bytes);
   if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;

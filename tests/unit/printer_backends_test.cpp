@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/lp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -615,6 +616,35 @@ TEST(PrinterBackends, WhatAPathUnderDevIsDecidesHowItIsPrinted) {
   ASSERT_TRUE(testing::RasterisePdf(shm.path() + "/old.pdf", shm.path() + "/shown", shown, error))
       << error;
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// A game stopped while its printout took the new job's name leaves the job's part beside it:
+// the next job removes every part of that printout whose game has gone, and only those.
+TEST(PrinterBackends, PartsLeftByAStoppedGameAreRemovedAndNoOtherGamesPart) {
+  testing::ScratchDir dir;
+  const Bytes stream = testing::PictureStream();
+  testing::WriteTextFile("picture.prn", "the printout of an earlier day");
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string part = ".picture.prn.part-";
+  const std::string left = part + gone + "-0";                            // removed
+  const std::string ours = part + std::to_string(::getpid()) + "-3";      // removed
+  const std::string running = part + std::to_string(::getppid()) + "-0";  // kept
+  const std::string locked = part + gone + "-1";               // a game this one cannot see: kept
+  const std::string other = ".other.prn.part-" + gone + "-0";  // kept
+  for (const std::string& name : {left, ours, running, locked, other}) {
+    testing::WriteBytes(name, stream);
+  }
+  const int held = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto printer = printing::MakePrinterBackend(dir.path() + "/picture.prn");
+  Send(*printer, stream);
+  EXPECT_EQ(printer->EndJob(true).line1, "");
+  ::close(held);
+  std::vector<std::string> expected = {other, locked, running, "picture.prn"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(testing::EntriesOf(dir.path()), expected);
+  EXPECT_EQ(testing::ReadBytes("picture.prn"), stream);
 }
 
 // A replaced printout keeps who may read and write it, and never becomes a program that runs
