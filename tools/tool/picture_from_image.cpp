@@ -66,37 +66,10 @@ int Grey(uint32_t rgb) {
       (299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF) + 500) / 1000);
 }
 
-// A photo of many millions of pixels is first made smaller, to at most kLargestSide a side, each
+// A photo of many millions of pixels is read smaller, to at most kLargestSide a side, each
 // pixel the mean of a square of the photo: four times the picture area is plenty to find its
 // lines, and the work stays small.
 constexpr int kLargestSide = 2048;
-
-RgbImage Reduced(const RgbImage& d) {
-  const int f = (std::max(d.width, d.height) + kLargestSide - 1) / kLargestSide;
-  if (f <= 1) return d;
-  RgbImage out;
-  out.width = std::max(1, d.width / f);
-  out.height = std::max(1, d.height / f);
-  out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) {
-      uint32_t sum[3] = {0, 0, 0};
-      for (int sy = y * f; sy < (y + 1) * f; ++sy) {
-        for (int sx = x * f; sx < (x + 1) * f; ++sx) {
-          const uint32_t rgb = d.rgb[static_cast<size_t>(sy) * static_cast<size_t>(d.width) +
-                                     static_cast<size_t>(sx)];
-          sum[0] += (rgb >> 16) & 0xFF;
-          sum[1] += (rgb >> 8) & 0xFF;
-          sum[2] += rgb & 0xFF;
-        }
-      }
-      const uint32_t n = static_cast<uint32_t>(f * f);
-      out.rgb[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
-          (sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n;
-    }
-  }
-  return out;
-}
 
 // Clip art: much of the picture is strongly coloured.
 bool IsColourArt(const RgbImage& d) {
@@ -725,13 +698,11 @@ int PictureFromImage(const Args& args) {
   const std::string out_dir = words.size() == 3 ? words[2] : ".";
   const std::string& name = words[0];
 
-  RgbImage read;
-  if (!ReadDrawing(name, read, message)) return Fail("cannot read " + name + ": " + message);
+  RgbImage drawing;
+  if (!ReadDrawing(name, drawing, message, kLargestSide))
+    return Fail("cannot read " + name + ": " + message);
   // --subject is given in the drawing's own pixels.
-  const double read_width = read.width;
-  const RgbImage drawing = Reduced(read);
-  const double subject_scale = drawing.width / read_width;
-  read = RgbImage{};
+  const double subject_scale = static_cast<double>(drawing.width) / drawing.source_width;
   const Placement place = PlacementOf(drawing.width, drawing.height);
   Mask ink = InkOf(drawing, IsColourArt(drawing));
   // Specks smaller than about 3 x 3 pixels of the finished image.

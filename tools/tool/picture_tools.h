@@ -75,16 +75,22 @@ std::vector<uint8_t> PackedImage(const PixelImage& image);
 // The picture file: one line "x,y,labelX,labelY" a dot, CR LF.
 std::string DotFileText(const std::vector<PictureDot>& dots);
 
-// A drawing as red, green and blue on white paper, 0xRRGGBB a pixel, row-major.
+// A drawing as red, green and blue on white paper, 0xRRGGBB a pixel, row-major; the drawing's
+// own size, which a drawing read smaller keeps, in source_width and source_height.
 struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> rgb;
+  int source_width = 0;
+  int source_height = 0;
 };
 
 // Reads a PNG, JPEG, GIF, BMP, WebP or SVG file, transparent parts as white paper; false with
-// the reason in error.
-bool ReadDrawing(const std::string& path, RgbImage& out, std::string& error);
+// the reason in error. With largest_side, a drawing with a longer side is read a whole number of
+// times smaller each way, to at most that (each pixel the mean of a square of the drawing's),
+// without ever holding all of its pixels. A drawing of more than 64 million pixels, or an SVG
+// that would cost more than a drawing needs, is refused before it is decoded.
+bool ReadDrawing(const std::string& path, RgbImage& out, std::string& error, int largest_side = 0);
 
 // Draws the pictures `stems` of `dir` on one PNG, each start screen with its dots and number
 // labels beside its finished image; false with the reason in error.
