@@ -136,7 +136,7 @@ for case in "default||818x614|0" "too large|--window-scale 3|640x480|1"; do
   unset scale
   id=$(window)
   if [ -z "$id" ]; then
-    fail "window size, $name: no window"
+    fail "window size, $name: no window ($(head -c 300 "$work/err"))"
   else
     seen=$(xdotool getwindowgeometry "$id" | sed -n 's/ *Geometry: //p')
     [ "$seen" = "$size" ] || fail "window size, $name: $seen, not $size"
@@ -163,7 +163,7 @@ fresh
 game_pid=$!
 id=$(window)
 if [ -z "$id" ]; then
-  fail "refused card settings: no window"
+  fail "refused card settings: no window ($(head -c 300 "$work/err"))"
 else
   # "Bad DMA Channel specified!" in white on black over the top left of the screen, where the
   # panel is grey and black without it, for the seconds before the game ends.
@@ -234,7 +234,7 @@ if [ -n "$id" ]; then
   head -c 3 "$work/start/picture.prn" 2>/dev/null | od -An -tx1 | grep -q "1b 33 14" ||
     fail "relative printout: nothing in the folder the game was started from"
 else
-  fail "relative printout: no window"
+  fail "relative printout: no window ($(head -c 300 "$work/err"))"
 fi
 stop
 
@@ -258,7 +258,7 @@ for way in waits esc; do
   rm -f "$work/home/Pictures/"*
   start
   id=$(window)
-  [ -n "$id" ] || { fail "silent print server: no window"; stop; continue; }
+  [ -n "$id" ] || { fail "silent print server: no window ($(head -c 300 "$work/err"))"; stop; continue; }
   title_shown "$id" || fail "silent print server ($way): no title window"
   xdotool key --window "$id" Return
   title_gone "$id" || fail "silent print server ($way): the title window did not close"
