@@ -28,6 +28,18 @@ int Refuse(const std::string& reason) {
 
 }  // namespace
 
+// The desktop's message bus library, which the window's library opens to ask for the screen
+// saver and the input methods, keeps the buffer of its last read from the bus when the game
+// ends: a leak in that library, not in the game, which the sanitizer build's leak check lets
+// pass by the library's name. Any other leak still fails the check.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+// The count of leaks let pass is not printed: the game's terminal stays its text screen.
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   zz::GameOptions options;
