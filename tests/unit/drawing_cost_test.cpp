@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,24 @@ using Bytes = std::vector<uint8_t>;
 
 struct ToolRun {
   int status = -1;
-  long peak_kb = 0;  // the tool's largest resident memory
+  // The tool's largest resident memory beyond what this process held when it started the tool
+  // (a child counts the memory it is made from until it runs the tool).
+  long peak_kb = 0;
 };
+
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // Runs zigzaggo-tool with `args`; its standard error in err.txt.
 ToolRun RunTool(const std::vector<std::string>& args) {
   const std::string tool = std::string(ZZ_BIN_DIR) + "/zigzaggo-tool";
+  const long before_kb = ResidentKb();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(99);
@@ -44,7 +57,7 @@ ToolRun RunTool(const std::vector<std::string>& args) {
   struct rusage usage = {};
   if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
-    run.peak_kb = usage.ru_maxrss;
+    run.peak_kb = usage.ru_maxrss - before_kb;
   }
   return run;
 }
