@@ -32,11 +32,11 @@ int Refuse(const std::string& reason) {
 // saver and the input methods, keeps the buffer of its last read from the bus when the game
 // ends: a leak in that library, not in the game, which the sanitizer build's leak check lets
 // pass by the library's name. Any other leak still fails the check.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
   return "leak:libdbus-1.so\n";
 }
 // The count of leaks let pass is not printed: the game's terminal stays its text screen.
-extern "C" const char* __lsan_default_options() {
+extern "C" const char* __lsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
   return "print_suppressions=0";
 }
 
@@ -44,9 +44,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   zz::GameOptions options;
   std::string error;
+  // A language is taken only when the game has words for it.
+  const std::string locale_dir = zz::LocaleDirBesideProgram();
+  const zz::LanguageCheck languages = zz::LanguagesIn(locale_dir);
   // The command line alone first, so that --help and a wrong option are answered whatever the
   // settings file holds; then the file, with the command line over it.
-  switch (zz::ParseCommandLine(args, options, error)) {
+  switch (zz::ParseCommandLine(args, options, error, languages)) {
     case zz::OptionsOutcome::kHelp:
       std::fputs(zz::OptionsHelp().c_str(), stdout);
       return 0;
@@ -61,20 +64,20 @@ int main(int argc, char** argv) {
   options = zz::GameOptions{};
   // A settings line the game cannot use never stops it: its default stands, and the game says
   // so once it is up. A wrong option on the command line was typed by a person and is refused.
-  std::vector<std::string> skipped;
+  std::vector<zz::SkippedSetting> skipped;
   const std::string settings_path = zz::SettingsFilePath(Env("XDG_CONFIG_HOME"), Env("HOME"));
   if (!settings_path.empty()) {
     std::string text;
     if (zz::ReadSettingsFile(settings_path, text, error)) {
-      skipped = zz::ParseSettingsText(text, settings_path, options);
+      skipped = zz::ParseSettingsLines(text, settings_path, options, languages);
     } else {
-      skipped.push_back(error);
+      skipped.push_back({0, error});
     }
   }
-  for (const std::string& why : skipped) {
-    std::fprintf(stderr, "zigzaggo: %s (skipped)\n", why.c_str());
+  for (const zz::SkippedSetting& s : skipped) {
+    std::fprintf(stderr, "zigzaggo: %s (skipped)\n", s.why.c_str());
   }
-  zz::ParseCommandLine(args, options, error);
+  zz::ParseCommandLine(args, options, error, languages);
 
   // The game moves into its data directory: a printout file named relative to where it was
   // started is found from there first.
@@ -86,9 +89,9 @@ int main(int argc, char** argv) {
   if (options.printer.empty()) options.printer = Env("ZIGZAGGO_PRINTER");
   options.printer = zz::ResolvePrinterPath(options.printer, Env("HOME"), start_dir);
 
-  zz::ChooseLanguage(options.language, zz::LocaleDirBesideProgram());
+  zz::ChooseLanguage(options.language, locale_dir);
   zz::EnterDataDir();
   zz::SdlHost host(options, zz::PlayerDataDir(Env("XDG_DATA_HOME"), Env("HOME")));
-  if (!skipped.empty()) host.NoteSettingsLineSkipped();
+  if (!skipped.empty()) host.NoteSettingsLineSkipped(skipped.front().line);
   return zz::RunGame(host);
 }
