@@ -17,12 +17,14 @@ for target in "$top"/build-fuzz/bin/*_fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target" _fuzz)
   corpus="$top/fuzz/corpus/$name"
+  # The work folder holds a copy of the seeds, the log and, as TMPDIR, the folder in which
+  # targets that read a file keep it; it is removed after.
   work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  mkdir "$work/corpus" "$work/tmp"
+  if [ -d "$corpus" ]; then cp -r "$corpus"/. "$work/corpus"/; fi
   echo "fuzzing $name for ${seconds}s"
-  # Targets that read a file keep it in a folder under TMPDIR: the work folder, removed after.
-  if ! (cd "$work" && TMPDIR="$work" "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-        -artifact_prefix="$findings/$name-" "$work" >"$work/log" 2>&1); then
+  if ! (cd "$work/tmp" && TMPDIR="$work/tmp" "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -print_final_stats=0 -artifact_prefix="$findings/$name-" "$work/corpus" >"$work/log" 2>&1); then
     echo "fuzz target $name failed:"; tail -n 40 "$work/log"; status=1
   fi
   rm -rf "$work"
