@@ -164,6 +164,48 @@ test('a new version replaces the kept copy whole, and a half-changed one is not 
   await page.close();
 });
 
+// Polls `check` in the page until it is true, through the page's own reloads, at most `limitMs`.
+async function waitThroughReloads(page, check, limitMs = 30000) {
+  const limit = Date.now() + limitMs;
+  while (Date.now() < limit) {
+    try {
+      if (await page.evaluate(check)) return true;
+    } catch (e) {
+      // The page is between two documents.
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return false;
+}
+
+test('the first start after a new version is put up is the new version', async () => {
+  const dir = siteCopy();
+  const { url, browser } = await visit(dir);
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
+  const first = await waitForKeptCopy(page);
+
+  const index = path.join(dir, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', '<!-- two -->\n</body>'));
+  writeWorker(dir);
+  // One start: the game that runs is the new version's, from its kept copy.
+  await page.reload();
+  assert.ok(await waitThroughReloads(page, () => document.documentElement.outerHTML.includes(
+    '<!-- two -->') && !!Module.zz && Module.zz.presented > 0), 'the start ran the old version');
+  const kept = await page.evaluate(() => caches.keys());
+  assert.equal(kept.length, 1);
+  assert.notEqual(kept[0], first[0]);
+  // The start after that neither looks again nor starts twice: the same version, at once.
+  const navigations = [];
+  page.on('framenavigated', (f) => { if (f === page.mainFrame()) navigations.push(f.url()); });
+  await page.reload();
+  await page.waitForFunction(() => Module.zz && Module.zz.presented > 0, { timeout: 15000 });
+  assert.ok(await page.evaluate(() => document.documentElement.outerHTML.includes('<!-- two -->')));
+  assert.equal(navigations.length, 1, `${navigations}`);
+  await page.close();
+});
+
 test('the manifest passes the browser\'s installability check', async () => {
   const { url, browser } = await visit();
   const page = await browser.newPage();

@@ -23,11 +23,14 @@ const kTypes = {
 // that takes it, each file's date and tag so that a copy the browser holds is asked after
 // (304 when unchanged), and no caching rules of its own. Resolves to { server, url, host }:
 // `host.sent` counts the bytes of the bodies sent and `host.requests` the paths asked for;
-// `host.offline = true` cuts the network (every request is dropped unanswered).
+// `host.offline = true` cuts the network (every request is dropped unanswered);
+// `host.held.set('/name', promise)` keeps the answer to that path back until the promise resolves.
 export function serve(dir) {
-  const host = { sent: 0, requests: [], offline: false };
+  const host = { sent: 0, requests: [], offline: false, held: new Map() };
   const packed = new Map();
-  const server = http.createServer((req, res) => {
+  const server = http.createServer(async (req, res) => {
+    const asked = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (host.held.has(asked)) await host.held.get(asked);
     if (host.offline) {
       req.socket.destroy();
       return;

@@ -17,4 +17,4 @@ fi
 (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 cmake --build "$top/build" --target zigzaggo-script zzdata
 cd "$here"
-exec node --test --test-concurrency=1 page.test.mjs app.test.mjs
+exec node --test --test-concurrency=1 page.test.mjs around.test.mjs app.test.mjs

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/catalogue.h"
 #include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/keys.h"
@@ -46,6 +47,23 @@ constexpr int kInputTouch = 0x10;
 // The one running host, for the page's audio output, which calls in from outside the game.
 WebHost* running_host = nullptr;
 
+// The page's own words around the game, by the name the page knows each one by.
+struct PageWord {
+  const char* name;
+  const char* english;
+};
+constexpr PageWord kPageWords[] = {
+    // TRANSLATORS: "page" is the browser page around the game: its buttons and its note, in the
+    // browser's own letters (any character), as short as may be.
+    {"fullscreen", MessageId("page", "Fullscreen")},
+    // TRANSLATORS: the switch that turns the background music off and on again.
+    {"music", MessageId("page", "Music")},
+    // TRANSLATORS: the button after the goodbye, which starts a new game.
+    {"again", MessageId("page", "Play again")},
+    // TRANSLATORS: the note under the small game on a phone held upright.
+    {"turn", MessageId("page", "Turn your phone sideways for a bigger game")},
+};
+
 }  // namespace
 
 }  // namespace zz
@@ -53,6 +71,8 @@ WebHost* running_host = nullptr;
 // --- The page's side (web_host.js sets up Module.zz) ---
 
 EM_JS(void, zz_page_start, (), { Module.zz.start(); });
+EM_JS(void, zz_page_word, (const char* name, const char* text),
+      { Module.zz.word(UTF8ToString(name), UTF8ToString(text)); });
 EM_JS(void, zz_page_key, (const char* name, int code),
       { Module.zz.keys[UTF8ToString(name)] = code; });
 EM_JS(int, zz_page_take_input, (), { return Module.zz.takeInput(); });
@@ -69,8 +89,9 @@ EM_JS(void, zz_page_download, (const void* bytes, int size, const char* name, co
 });
 EM_ASYNC_JS(void, zz_page_sleep, (double ms, int idle), { await Module.zz.sleep(ms, idle); });
 
-extern "C" EMSCRIPTEN_KEEPALIVE const float* zz_web_audio(int frames) {
-  return zz::running_host != nullptr ? zz::running_host->RenderForPage(frames) : nullptr;
+extern "C" EMSCRIPTEN_KEEPALIVE const float* zz_web_audio(int frames, int music) {
+  return zz::running_host != nullptr ? zz::running_host->RenderForPage(frames, music != 0)
+                                     : nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int zz_web_audio_peak() {
@@ -88,6 +109,12 @@ WebHost::WebHost() : start_ms_(emscripten_get_now()) {
   frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xff000000u);
   for (const GameKey& k : kGameKeys) {
     if (k.page_name[0] != '\0') zz_page_key(k.page_name, k.code);
+  }
+  // The catalogue's words are UTF-8 as the page shows them (the screen's are code page 437).
+  for (const PageWord& word : kPageWords) {
+    std::string text;
+    if (!CatalogueText(std::string("page") + '\x04' + word.english, text)) text = word.english;
+    zz_page_word(word.name, text.c_str());
   }
   zz_page_start();
 }
@@ -316,13 +343,19 @@ void WebHost::RenderSilently() {
   }
 }
 
-const float* WebHost::RenderForPage(int frames) {
+const float* WebHost::RenderForPage(int frames, bool music) {
   if (audio_renderer_ == nullptr || frames <= 0) return nullptr;
   audio_live_ = true;
   const size_t count = static_cast<size_t>(frames);
   audio_buffer_.resize(count * 2);
   const MusicWatch watch(*audio_renderer_);
-  audio_renderer_->Render(audio_buffer_.data(), frames);
+  // With the page's music switched off the tune stands still, unheard, and goes on from there
+  // when it is switched on again; the other sounds play as ever.
+  if (music) {
+    audio_renderer_->Render(audio_buffer_.data(), frames);
+  } else {
+    audio_renderer_->RenderEffects(audio_buffer_.data(), frames);
+  }
   if (watch.Ended()) music_news_ = true;
   // Web Audio plays floats, one channel after the other: left for the whole block, then right.
   audio_block_.resize(count * 2);

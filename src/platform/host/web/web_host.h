@@ -69,8 +69,9 @@ class WebHost : public Host {
   void LogEvent(const std::string& event) override;
 
   // The page's audio output asks for the next `frames` stereo frames: `frames` left samples,
-  // then `frames` right ones, as floats; null while no mixer runs.
-  const float* RenderForPage(int frames);
+  // then `frames` right ones, as floats; null while no mixer runs. Without `music` (the page's
+  // switch) the background music stands still and is not heard.
+  const float* RenderForPage(int frames, bool music);
   // The loudest sample handed to the page's output so far.
   int AudioPeak() const { return audio_peak_; }
   // Whether the music ended or fell silent in a block rendered since the last call: a polling

@@ -32,12 +32,27 @@ Module.zz = (function () {
     tunesStarted: 0,
     tuneStartBlock: -1,
     tuneEndBlock: -1,
+    // Keys of the player's that reached the game.
+    keysTaken: 0,
+    // The page's music switch, as the player left it on an earlier visit: on unless switched off.
+    music: readMusicSwitch(),
+    // The game's sleep that ended while the page was hidden: it ends when the page shows again.
+    parked: null,
     // The keys the page passes by the browser's name, with the game's code of each (a character,
     // or 0x100 plus the scan code of an extended key): the game's own table (platform/host/keys.h)
     // fills it before the game starts.
     keys: {},
   };
 
+
+  function readMusicSwitch() {
+    try {
+      return window.localStorage.getItem('zigzaggo-music') !== 'off';
+    } catch (e) {
+      // A browser that keeps nothing for the page: the music plays.
+      return true;
+    }
+  }
 
   function push(entry) {
     z.queue.push(entry);
@@ -61,6 +76,8 @@ Module.zz = (function () {
     // A button pressed on the screen and let go beside it is still let go, as with a mouse
     // driver.
     if (kind === kPress) {
+      // Keys go to the game again after a click on it, whatever page button had them.
+      if (document.activeElement !== z.canvas) z.canvas.focus({ preventScroll: true });
       try {
         z.canvas.setPointerCapture(event.pointerId);
       } catch (e) {
@@ -75,7 +92,16 @@ Module.zz = (function () {
   }
 
   function key(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (!z.running || event.ctrlKey || event.altKey || event.metaKey) return;
+    // A button of the page that has the focus takes its keys as any button does (Enter and Space
+    // press it); the game has the keys while its screen or nothing of the page has the focus.
+    const focused = document.activeElement;
+    if (focused && focused !== z.canvas && focused !== document.body &&
+        focused !== document.documentElement) {
+      return;
+    }
+    // Tab moves between the page's buttons and the game's screen: the game has no use for it.
+    if (event.key === 'Tab') return;
     let code = 0;
     if (Object.prototype.hasOwnProperty.call(z.keys, event.key)) {
       code = z.keys[event.key];
@@ -85,6 +111,7 @@ Module.zz = (function () {
     }
     if (code === 0) return;
     event.preventDefault();
+    ++z.keysTaken;
     startAudio();
     push((kKey << 24) | code);
   }
@@ -92,6 +119,8 @@ Module.zz = (function () {
   // A finger lets the page make sound only when it is lifted (a mouse button already when it is
   // pressed): the output opened at the touch is resumed then.
   function resumeAudio() {
+    // A hidden page stays silent until it shows again.
+    if (document.hidden) return;
     if (z.audio && z.audio.context.state === 'suspended') z.audio.context.resume();
   }
 
@@ -155,7 +184,7 @@ Module.zz = (function () {
   function renderBlock(played) {
     const block = typeof played === 'number' ? new Float32Array(2 * played) : played;
     const frames = block.length / 2;
-    const at = z.running ? Module._zz_web_audio(frames) : 0;
+    const at = z.running ? Module._zz_web_audio(frames, z.music ? 1 : 0) : 0;
     if (at) {
       block.set(HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames));
       z.audioPeak = Module._zz_web_audio_peak();
@@ -203,6 +232,41 @@ Module.zz = (function () {
     }, () => {});
   }
 
+  // A hidden page makes no sound and does no work: its output stands still, and so does the game
+  // at its next sleep, until the page shows again and both go on where they stood.
+  function visibilityChanged() {
+    if (document.hidden) {
+      if (z.audio && z.audio.context.state === 'running') z.audio.context.suspend();
+      return;
+    }
+    resumeAudio();
+    const parked = z.parked;
+    z.parked = null;
+    if (parked) parked();
+  }
+
+  // The page's music switch: the background music stops where it is and goes on from there when
+  // switched on again; the choice is kept for the next visit.
+  z.setMusic = function (on) {
+    z.music = !!on;
+    try {
+      window.localStorage.setItem('zigzaggo-music', z.music ? 'on' : 'off');
+    } catch (e) {
+      // Kept for this visit only.
+    }
+  };
+
+  // One of the page's own words, in the game's language.
+  z.word = function (name, text) {
+    for (const element of document.querySelectorAll(`[data-word="${name}"]`)) {
+      element.textContent = text;
+    }
+  };
+
+  z.language = function (code) {
+    document.documentElement.lang = code;
+  };
+
   z.start = function () {
     z.canvas = document.getElementById('screen');
     z.context = z.canvas.getContext('2d', { alpha: false });
@@ -212,7 +276,12 @@ Module.zz = (function () {
     z.canvas.addEventListener('pointercancel', (e) => pointer(kRelease, e));
     z.canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     document.addEventListener('keydown', key);
+    document.addEventListener('visibilitychange', visibilityChanged);
     z.running = true;
+    // The page's buttons, now in the game's language.
+    const tools = document.getElementById('tools');
+    if (tools) tools.hidden = false;
+    if (Module.onStart) Module.onStart();
   };
 
   z.takeInput = function () {
@@ -272,6 +341,10 @@ Module.zz = (function () {
       let timer = 0;
       const done = () => {
         if (z.wake !== done) return;
+        if (document.hidden) {
+          z.parked = done;
+          return;
+        }
         z.wake = null;
         z.waitingIdle = false;
         if (timer) clearTimeout(timer);
