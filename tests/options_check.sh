@@ -36,6 +36,11 @@ done
 check "zigzaggo --window-scale 0" "$bin/zigzaggo" --window-scale 0
 check "zigzaggo --sound loud" "$bin/zigzaggo" --sound loud
 check "zigzaggo --language ../fr" "$bin/zigzaggo" --language ../fr
+check "zigzaggo --language klingon" "$bin/zigzaggo" --language klingon
+# The refusal names the languages the game has words for.
+"$bin/zigzaggo" --language=francais >"$work/out" 2>"$work/err"
+grep -q '^zigzaggo: --language takes one of en, de, es, fr, it, nl, pt, not "francais"' "$work/err" ||
+  { echo "FAIL: zigzaggo --language=francais: $(head -c 200 "$work/err")"; failed=1; }
 check "zigzaggo-tool with no command" "$bin/zigzaggo-tool"
 for command in pack unpack pcx-encode pcx-show tune-build wave-synth bank-build icon picture \
     image check-picture contact-sheet picture-from-image escp-render; do

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/title.h"
 #include "app/tool_panel.h"
@@ -65,9 +66,18 @@ void StartUp(Game& g) {
   ShowTitle(g);
   MouseShow(m);
   if (m.host.SettingsLineSkipped()) {
-    // The settings file had a line the game could not use; the game started without it.
-    ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings have"),
-              Message("alert", "a line I skipped!"), Message("button", "Ok"));
+    // The settings file had a line the game could not use; the game started without it. The
+    // alert names the first such line, so that a parent who never sees the error output can
+    // find it.
+    const int line = m.host.SkippedSettingsLine();
+    if (line > 0) {
+      ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings: line"),
+                MessageWith("alert", "%s was skipped!", std::to_string(line)),
+                Message("button", "Ok"));
+    } else {
+      ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings have"),
+                Message("alert", "a line I skipped!"), Message("button", "Ok"));
+    }
   }
 }
 

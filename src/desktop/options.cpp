@@ -1,14 +1,18 @@
 #include "desktop/options.h"
+#include "platform/catalogue.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 
 namespace zz {
 namespace {
@@ -58,7 +62,7 @@ bool IsLanguageCode(const std::string& text) {
 
 // Sets one known option; false with the reason in `error` for a wrong value.
 bool Apply(const OptionInfo& option, const std::string& value, GameOptions& options,
-           std::string& error) {
+           const LanguageCheck& languages, std::string& error) {
   const std::string name = option.name;
   if (name == "fullscreen") {
     options.fullscreen = true;
@@ -101,6 +105,10 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
       error = "language takes a code such as fr or de, not \"" + value + "\"";
       return false;
     }
+    if (languages.known && !languages.known(value)) {
+      error = "language takes one of " + languages.names + ", not \"" + value + "\"";
+      return false;
+    }
     options.language = value;
   }
   return true;
@@ -109,7 +117,7 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
 }  // namespace
 
 OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOptions& options,
-                                std::string& error) {
+                                std::string& error, const LanguageCheck& languages) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") return OptionsOutcome::kHelp;
@@ -140,7 +148,7 @@ OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOption
       error = "--" + name + " needs a value";
       return OptionsOutcome::kRefused;
     }
-    if (!Apply(*option, value, options, error)) {
+    if (!Apply(*option, value, options, languages, error)) {
       error = "--" + error;
       return OptionsOutcome::kRefused;
     }
@@ -149,8 +157,18 @@ OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOption
 }
 
 std::vector<std::string> ParseSettingsText(const std::string& text, const std::string& file_name,
-                                           GameOptions& options) {
+                                           GameOptions& options, const LanguageCheck& languages) {
   std::vector<std::string> skipped;
+  for (SkippedSetting& s : ParseSettingsLines(text, file_name, options, languages)) {
+    skipped.push_back(std::move(s.why));
+  }
+  return skipped;
+}
+
+std::vector<SkippedSetting> ParseSettingsLines(const std::string& text,
+                                               const std::string& file_name, GameOptions& options,
+                                               const LanguageCheck& languages) {
+  std::vector<SkippedSetting> skipped;
   size_t start = 0;
   int line_number = 0;
   while (start < text.size()) {
@@ -190,11 +208,11 @@ std::vector<std::string> ParseSettingsText(const std::string& text, const std::s
     }
     // The line is tried on a copy, so that a wrong value leaves the default standing.
     GameOptions tried = options;
-    if (error.empty() && Apply(*option, value, tried, error)) {
+    if (error.empty() && Apply(*option, value, tried, languages, error)) {
       options = tried;
       continue;
     }
-    skipped.push_back(PrintableText(where + error));
+    skipped.push_back({line_number, PrintableText(where + error)});
   }
   return skipped;
 }
@@ -255,6 +273,27 @@ std::string PrintableText(const std::string& text) {
     }
   }
   return out;
+}
+
+LanguageCheck LanguagesIn(const std::string& locale_dir) {
+  LanguageCheck check;
+  check.known = [locale_dir](const std::string& code) { return CatalogueKnown(code, locale_dir); };
+  std::vector<std::string> codes;
+  std::error_code error;
+  if (!locale_dir.empty()) {
+    for (std::filesystem::directory_iterator it(locale_dir, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      std::error_code missing;
+      const std::string catalogue =
+          locale_dir + "/" + name + "/LC_MESSAGES/" + kMessageDomain + ".mo";
+      if (std::filesystem::is_regular_file(catalogue, missing)) codes.push_back(name);
+    }
+  }
+  std::sort(codes.begin(), codes.end());
+  check.names = "en";
+  for (const std::string& code : codes) check.names += ", " + code;
+  return check;
 }
 
 std::string ResolvePrinterPath(const std::string& destination, const std::string& home,

@@ -4,6 +4,7 @@
 #ifndef ZZ_DESKTOP_OPTIONS_H
 #define ZZ_DESKTOP_OPTIONS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ enum class OptionsOutcome {
   kRefused,  // a wrong option or value; the reason is in `error`
 };
 
+// The languages the game has words for. A language option is taken only when `known` says the
+// game has words for it, and refused otherwise naming the `names` it has ("en, de, fr"). Without
+// a check every code of a language's form is taken.
+struct LanguageCheck {
+  std::function<bool(const std::string&)> known;
+  std::string names;
+};
+
+// The languages of the catalogues in locale_dir, and English.
+LanguageCheck LanguagesIn(const std::string& locale_dir);
+
+// A settings line skipped: its number from 1, and "FILE line N: why".
+struct SkippedSetting {
+  int line = 0;
+  std::string why;
+};
+
 constexpr int kMaxWindowScale = 16;
 constexpr int kMaxPrintDelaySeconds = 86400;
 // A settings file is a few hundred bytes; anything longer is not one.
@@ -41,7 +59,7 @@ constexpr long kMaxSettingsBytes = 64 * 1024;
 // Reads the words after the program's name. Options take their value as the next word or
 // after "=" (--window-scale 2, --window-scale=2).
 OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOptions& options,
-                                std::string& error);
+                                std::string& error, const LanguageCheck& languages = {});
 
 // Reads a settings file: one option a line without its leading dashes ("fullscreen",
 // "sound speaker", "window-scale = 2"), names and words in any case; "#" starts a comment. A
@@ -49,7 +67,12 @@ OptionsOutcome ParseCommandLine(const std::vector<std::string>& args, GameOption
 // default standing: the result holds one message for each, "FILE line N: why", with the line's
 // own text shown printable.
 std::vector<std::string> ParseSettingsText(const std::string& text, const std::string& file_name,
-                                           GameOptions& options);
+                                           GameOptions& options,
+                                           const LanguageCheck& languages = {});
+// The same, with each skipped line's number.
+std::vector<SkippedSetting> ParseSettingsLines(const std::string& text,
+                                               const std::string& file_name, GameOptions& options,
+                                               const LanguageCheck& languages = {});
 
 // The settings file's text. True with `text` filled when it is a regular file of at most
 // kMaxSettingsBytes; true with `text` empty when there is none; false with the reason in

@@ -92,16 +92,36 @@ std::vector<std::string> NamesOf(std::string name) {
   return names;
 }
 
-// Reads the catalogue of one language of the list into the table; false when it has none.
-bool BindOne(const std::string& language, const std::string& locale_dir) {
+std::string CataloguePath(const std::string& locale_dir, const std::string& name) {
+  return locale_dir + "/" + name + "/LC_MESSAGES/" + kMessageDomain + ".mo";
+}
+
+// Reads the catalogue of one language of the list into `table`; false when it has none.
+bool ReadOne(const std::string& language, const std::string& locale_dir,
+             std::map<std::string, std::string>& table) {
   for (const std::string& name : NamesOf(language)) {
     if (name.empty() || name.find('/') != std::string::npos || name == "..") continue;
     std::vector<uint8_t> file;
-    if (!ReadWhole(locale_dir + "/" + name + "/LC_MESSAGES/" + kMessageDomain + ".mo", file)) {
-      continue;
-    }
-    if (ReadCompiled(file, Table())) return true;
-    Table().clear();
+    if (!ReadWhole(CataloguePath(locale_dir, name), file)) continue;
+    if (ReadCompiled(file, table)) return true;
+    table.clear();
+  }
+  return false;
+}
+
+// Reads the first language of the list that has words into `table`: the languages in the order
+// given, "xx:de:fr", the first with a catalogue, or English (an empty table) when the list comes
+// to English first. False when no language of the list has words.
+bool ReadFirst(const std::string& language, const std::string& locale_dir,
+               std::map<std::string, std::string>& table) {
+  table.clear();
+  size_t from = 0;
+  while (from <= language.size()) {
+    size_t to = language.find(':', from);
+    if (to == std::string::npos) to = language.size();
+    const std::string one = language.substr(from, to - from);
+    if (IsEnglish(one) || (!one.empty() && ReadOne(one, locale_dir, table))) return true;
+    from = to + 1;
   }
   return false;
 }
@@ -109,17 +129,13 @@ bool BindOne(const std::string& language, const std::string& locale_dir) {
 }  // namespace
 
 void BindCatalogue(const std::string& language, const std::string& locale_dir) {
-  Table().clear();
-  // The languages of the list in the order given, "xx:de:fr": the first with a catalogue, or
-  // English when the list comes to English first or has no catalogue at all.
-  size_t from = 0;
-  while (from <= language.size()) {
-    size_t to = language.find(':', from);
-    if (to == std::string::npos) to = language.size();
-    const std::string one = language.substr(from, to - from);
-    if (IsEnglish(one) || (!one.empty() && BindOne(one, locale_dir))) return;
-    from = to + 1;
-  }
+  // A list without a catalogue at all gives English too.
+  ReadFirst(language, locale_dir, Table());
+}
+
+bool CatalogueKnown(const std::string& language, const std::string& locale_dir) {
+  std::map<std::string, std::string> table;
+  return ReadFirst(language, locale_dir, table);
 }
 
 bool CatalogueText(const std::string& key, std::string& translation) {

@@ -13,6 +13,9 @@ namespace zz {
 // ("", "en", "en_GB", "C", "POSIX") met first, no catalogue found, or a catalogue file that is
 // damaged all give English.
 void BindCatalogue(const std::string& language, const std::string& locale_dir);
+// Whether BindCatalogue would give the game words for `language`: English met first in the list,
+// or a catalogue found for one of its languages before it.
+bool CatalogueKnown(const std::string& language, const std::string& locale_dir);
 // The UTF-8 translation of key (the context, a byte 4, the English); false when there is none.
 bool CatalogueText(const std::string& key, std::string& translation);
 

@@ -275,6 +275,12 @@ void FindFirst(Machine& m, SearchRecord& record, const std::string& pattern, int
     bool opened = false;
     // A missing or unreadable folder of the player's adds nothing and is no error.
     ScanDirectory(player_dir, name_pattern, attribute, true, found, seen, opened);
+    // The player's own come in the order of their names, whatever order their folder keeps;
+    // the shipped ones after them keep the directory's order.
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+      return a.compare(kNameOffset - kAttributeOffset, std::string::npos, b,
+                       kNameOffset - kAttributeOffset, std::string::npos) < 0;
+    });
   }
   bool opened = false;
   const int read_error = ScanDirectory(dir, name_pattern, attribute, false, found, seen, opened);

@@ -32,12 +32,18 @@ constexpr int kFatalExitStatus = 1;
 }
 
 struct MouseEvent {
-  enum Kind { kPress, kRelease };
+  // kWheel: the mouse wheel turned by `wheel_lines` notches, at the pointer's last place.
+  enum Kind { kPress, kRelease, kWheel };
   Kind kind = kPress;
   int x = 0;  // screen pixel, 0..639
   int y = 0;  // screen pixel, 0..479
   // The press or release came from a finger on a touch screen rather than from a mouse.
   bool touch = false;
+  // A press: 2 for the second press of a double-click (as the desktop times it), 1 otherwise.
+  int clicks = 1;
+  // A wheel turn: notches towards the player (a list moves on to its later lines) are positive,
+  // away from the player negative.
+  int wheel_lines = 0;
 };
 
 // Pulls the mixed sound of the machine. The real host calls it from its audio thread with the
@@ -140,6 +146,9 @@ class Host {
   virtual void WriteErrorLine(const std::string& line) = 0;
   // The player's settings had a line the game skipped; the game says so once it is up.
   virtual bool SettingsLineSkipped() = 0;
+  // The number of the first settings line skipped, from 1; 0 when none is known by its number
+  // (the settings file as a whole could not be read).
+  virtual int SkippedSettingsLine() { return 0; }
 
   // --- Audio ---
   virtual int AudioRateHz() = 0;

@@ -12,11 +12,18 @@ namespace {
 // so a run of short delays (a wipe, a flashing dot) keeps its total length.
 constexpr int64_t kDelayJoinMicros = 2000;
 
-// Takes every pointer event the host has gathered into the driver's counts.
-void DrainMouseEvents(Machine& m) {
+// Takes every pointer event the host has gathered into the driver's counts; true when there
+// was one.
+bool DrainMouseEvents(Machine& m) {
   MouseDriver& d = m.mouse;
   MouseEvent event;
+  bool any = false;
   while (m.host.NextMouseEvent(event)) {
+    any = true;
+    if (event.kind == MouseEvent::kWheel) {
+      d.wheel_lines += event.wheel_lines;
+      continue;
+    }
     d.x = event.x;
     d.y = event.y;
     if (event.kind == MouseEvent::kPress) {
@@ -24,12 +31,14 @@ void DrainMouseEvents(Machine& m) {
       d.press_x = event.x;
       d.press_y = event.y;
       d.press_touch = event.touch;
+      d.press_double = event.clicks >= 2;
     } else {
       ++d.releases;
       d.release_x = event.x;
       d.release_y = event.y;
     }
   }
+  return any;
 }
 
 }  // namespace
@@ -71,9 +80,9 @@ void MouseHide(Machine& m) {
 
 void MousePresses(Machine& m, int& count, int& x, int& y) {
   // Every pass of a polling loop starts here. When nothing has arrived since the last pass, the
-  // pass waits briefly for input instead of spinning.
-  DrainMouseEvents(m);
-  if (m.mouse.presses == 0 && m.mouse.releases == 0) {
+  // pass waits briefly for input instead of spinning. A wheel turn counts as input too.
+  const bool arrived = DrainMouseEvents(m);
+  if (!arrived && m.mouse.presses == 0 && m.mouse.releases == 0) {
     m.host.IdleWait();
     DrainMouseEvents(m);
   }
@@ -91,6 +100,13 @@ void MouseReleases(Machine& m, int& count, int& x, int& y) {
   x = d.release_x;
   y = d.release_y;
   d.releases = 0;
+}
+
+int MouseWheel(Machine& m) {
+  DrainMouseEvents(m);
+  const int lines = m.mouse.wheel_lines;
+  m.mouse.wheel_lines = 0;
+  return lines;
 }
 
 void DetectAdapter(Machine& m, int& type, int& mono) {

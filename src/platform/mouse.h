@@ -18,6 +18,10 @@ struct MouseDriver {
   int press_y = 0;
   // The last press came from a finger on a touch screen (the host says so).
   bool press_touch = false;
+  // The last press was the second of a double-click.
+  bool press_double = false;
+  // Notches the wheel turned since the last MouseWheel, towards the player positive.
+  int wheel_lines = 0;
   int releases = 0;  // left-button releases since the last MouseReleases
   int release_x = 0;
   int release_y = 0;
@@ -38,6 +42,9 @@ void MouseShow(Machine& m);
 void MouseHide(Machine& m);
 void MousePresses(Machine& m, int& count, int& x, int& y);
 void MouseReleases(Machine& m, int& count, int& x, int& y);
+// The wheel's notches since the last call (towards the player positive), then forgotten. Only
+// the picture list asks: the DOS mouse driver had no wheel.
+int MouseWheel(Machine& m);
 // Adapter type (6 = VGA when a 640x480 16-colour surface can be had) and monochrome flag.
 void DetectAdapter(Machine& m, int& type, int& mono);
 

@@ -96,6 +96,9 @@ struct PictureDialog {
   bool downHeld = false;
   bool done = false;
   int64_t scrollBeat = -1;  // when the last scroll's wait ended
+  // The second press of a double-click fell on the chosen entry: its release in the list
+  // chooses it as Ok does.
+  bool doubleClicked = false;
 };
 
 void DrawPictureDialog(Machine& m, const std::vector<std::string>& pictureNames) {
@@ -133,6 +136,7 @@ void DialogPress(Machine& m, PictureDialog& d, const std::vector<std::string>& p
     d.downHeld = true;
   } else if (Inside(kListBox, x, y)) {
     PointerHidden hidden(m);
+    const int before = d.selected;
     if (d.selected != 0) DrawEntry(m, pictureNames, d.selected, d.selectedLine, kNormalColour);
     const int line = 1 + (y - 128) / 16;
     const int entry = line + d.top - 1;
@@ -143,6 +147,8 @@ void DialogPress(Machine& m, PictureDialog& d, const std::vector<std::string>& p
       d.selected = entry;
       d.selectedLine = line;
     }
+    // A double-click on a name: both presses on the same entry.
+    d.doubleClicked = m.mouse.press_double && d.selected != 0 && d.selected == before;
   }
 }
 
@@ -167,7 +173,10 @@ void DialogRelease(Machine& m, const SoundState& sound, PictureDialog& d, int x,
     popped = false;
   }
   if (popped) PlayClick(m, sound);
-  if (Inside(kOkBox, x, y)) {
+  // A double-click on a name, released on the list, chooses it as Ok does.
+  const bool doubleClicked = d.doubleClicked && d.selected != 0 && Inside(kListBox, x, y);
+  d.doubleClicked = false;
+  if (doubleClicked || Inside(kOkBox, x, y)) {
     d.done = true;
     d.okPressed = true;
   } else if (Inside(kCancelBox, x, y)) {
@@ -203,6 +212,19 @@ void DialogScroll(Machine& m, PictureDialog& d, const std::vector<std::string>& 
   }
 }
 
+// The mouse wheel scrolls the list one line a notch, as far as the arrows would, and forgets the
+// chosen entry as they do.
+void DialogWheel(Machine& m, PictureDialog& d, const std::vector<std::string>& pictureNames) {
+  int lines = MouseWheel(m);
+  const int top = d.top;
+  for (; lines > 0 && !EntryEmpty(pictureNames, d.top + kListLines); --lines) ++d.top;
+  for (; lines < 0 && d.top > 1; ++lines) --d.top;
+  if (d.top == top) return;
+  DrawPictureList(m, pictureNames, d.top);
+  d.selected = 0;
+  d.doubleClicked = false;
+}
+
 }  // namespace
 
 std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& random,
@@ -216,6 +238,8 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
 
   DrawPictureDialog(m, pictureNames);
   MouseShow(m);
+  // The wheel turned before the list was open moves nothing.
+  MouseWheel(m);
 
   PictureDialog d;
   while (!d.done) {
@@ -226,6 +250,7 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
     if (count > 0) DialogPress(m, d, pictureNames, x, y);
     MouseReleases(m, count, x, y);
     if (count > 0) DialogRelease(m, sound, d, x, y);
+    DialogWheel(m, d, pictureNames);
     DialogScroll(m, d, pictureNames);
   }
 

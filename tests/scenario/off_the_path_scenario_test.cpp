@@ -9,6 +9,7 @@
 
 #include "desktop/png.h"
 #include "platform/host/headless/script.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "scenario/game_run.h"
 #include "scenario/picture_fixtures.h"
@@ -28,6 +29,7 @@ class OffThePath : public ::testing::Test {
   ScriptResult Run(const std::string& script) {
     ScriptOptions options;
     options.echo_text = false;
+    options.languages = LanguagesIn(ZZ_LOCALE_DIR);
     ScriptResult result;
     EXPECT_EQ(RunScript("host env TEMP " + dir_.path() + "\n" + script, options, result, RunGame),
               0)
@@ -82,31 +84,81 @@ class OffThePath : public ::testing::Test {
   testing::ScratchDir dir_;
 };
 
-constexpr char kSettingsAlert[] = "alert Your settings have / a line I skipped!";
+// The alert that names the first settings line skipped.
+std::string SettingsAlert(int line) {
+  return "alert Your settings: line / " + std::to_string(line) + " was skipped!";
+}
 
 TEST_F(OffThePath, ASettingsLineTheGameCannotUseIsSkippedAndToldOnceItIsUp) {
   struct Case {
-    const char* line;
-    bool alert;
+    const char* lines;  // the settings file, lines parted by '|'
+    int skipped;        // the first line skipped, 0 for none
   };
   const Case cases[] = {
-      {"sound loud", true},       {"Sound Off", false},  {"fullscreen = yes", false},
-      {"volume 3", true},         {"FULLSCREEN", false}, {"window-scale 99", true},
-      {"print-delay soon", true}, {"", false},
+      {"sound loud", 1},
+      {"Sound Off", 0},
+      {"fullscreen = yes", 0},
+      {"volume 3", 1},
+      {"FULLSCREEN", 0},
+      {"window-scale 99", 1},
+      {"print-delay soon", 1},
+      {"", 0},
+      {"# mine|sound off||window-scale 99|volume 3", 4},
+      // A language the game has no words for is skipped; one it has, in the forms a desktop
+      // writes it, is taken.
+      {"language klingon", 1},
+      {"fullscreen|language francais", 2},
+      {"language xx:yy", 1},
+      {"language fr_FR.UTF-8", 0},
+      {"language pt_BR", 0},
+      {"language pt:es", 0},
+      {"language xx:de", 0},
+      {"language en", 0},
+      {"language C", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const ScriptResult r = Run(std::string("host settings ") + c.line +
-                               "\nwait 100\nkey Enter\nwait 1500\nscreenshot up.png\n");
-    EXPECT_EQ(Logged(r, kSettingsAlert), c.alert);
+    SCOPED_TRACE(c.lines);
+    std::string settings;
+    std::string lines = c.lines;
+    for (size_t from = 0;;) {
+      const size_t bar = lines.find('|', from);
+      settings += "host settings " + lines.substr(from, bar - from) + "\n";
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    const ScriptResult r = Run(settings + "wait 100\nkey Enter\nwait 1500\nscreenshot up.png\n");
+    const bool alert = c.skipped > 0;
+    EXPECT_EQ(Logged(r, SettingsAlert(c.skipped)), alert);
     // The alert comes after the title, over the main screen: its grey face in the middle.
     const IndexedImage up = Shot("up.png");
-    EXPECT_EQ(At(up, 370, 260), c.alert ? 7 : 15);
-    if (c.alert) {
-      EXPECT_GT(TimeOf(r, kSettingsAlert), TimeOf(r, "mode graphics"));
-      EXPECT_EQ(testing::LoggedEvents(r.log, "settings skipped settings line 1: ").size(), 1u);
+    EXPECT_EQ(At(up, 370, 260), alert ? 7 : 15);
+    if (alert) {
+      EXPECT_GT(TimeOf(r, SettingsAlert(c.skipped)), TimeOf(r, "mode graphics"));
+      EXPECT_EQ(testing::LoggedEvents(
+                    r.log, "settings skipped settings line " + std::to_string(c.skipped) + ": ")
+                    .size(),
+                1u);
     }
   }
+}
+
+TEST_F(OffThePath, TheSettingsAlertNamesItsLineInThePlayersLanguage) {
+  // The same alert drawn in English and in French, and left as screenshots for a look.
+  for (const char* language : {"en", "fr"}) {
+    SCOPED_TRACE(language);
+    ChooseLanguage(language, ZZ_LOCALE_DIR);
+    const ScriptResult r =
+        Run("host settings fullscreen\nhost settings language klingon\n"
+            "wait 100\nkey Enter\nwait 1500\nscreenshot settings-alert-" +
+            std::string(language) + ".png\n");
+    const std::string expected = std::string(language) == "fr"
+                                     ? "alert Dans tes r\xC3\xA9glages, / ligne 2 saut\xC3\xA9"
+                                       "e !"
+                                     : "alert Your settings: line / 2 was skipped!";
+    EXPECT_TRUE(Logged(r, expected));
+    EXPECT_EQ(At(Shot(std::string("settings-alert-") + language + ".png"), 370, 260), 7);
+  }
+  ChooseLanguage("en", ZZ_LOCALE_DIR);
 }
 
 TEST_F(OffThePath, TheTextScreenIsDrawnAndTypedOnInTheWindow) {

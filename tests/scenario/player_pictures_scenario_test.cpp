@@ -88,6 +88,54 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "bank 2"), 0);
 }
 
+// The player's own pictures are listed in the order of their names; the wheel scrolls the list
+// and a double-click on a name starts that picture, as the runner's script plays them.
+TEST(PlayerPictures, OwnPicturesComeByNameAndTheWheelAndADoubleClickChooseOne) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directory("data");
+  std::filesystem::create_directory("own");
+  std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  // Made out of the order of their names.
+  for (const char* stem : {"ZOO", "APE", "MOLE"}) {
+    for (const char* ext : {".1", ".2", ".DOT"}) {
+      std::filesystem::copy_file(std::string("data/HOUSE") + ext, std::string("own/") + stem + ext);
+    }
+  }
+  testing::WriteTextFile("play.txt", "seed 3\nhost player-dir " + dir.path() +
+                                         "/own\n"
+                                         "key Enter\n"
+                                         "wait 5000\n"
+                                         "click 48 67    # new picture\n"
+                                         "wait 1500\n"
+                                         "wheel 1        # APE goes off the top\n"
+                                         "wait 200\n"
+                                         "doubleclick 260 135  # the first line: MOLE\n"
+                                         "wait 3000\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, "own", IN_OPEN), 0);
+  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
+                              std::string(ZZ_BIN_DIR) +
+                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  std::vector<std::string> opened;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (e->len > 0) opened.push_back(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  std::sort(opened.begin(), opened.end());
+  opened.erase(std::unique(opened.begin(), opened.end()), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"MOLE.1", "MOLE.DOT"}));
+  // Chosen with no alert: the double-click's name was the one chosen.
+  EXPECT_TRUE(testing::LoggedEvents(testing::ReadLogFile("log.txt"), "alert ").empty());
+}
+
 // A start image whose container would unpack to a gigabyte (it says so in its header, or its
 // runs would make it so) is refused at once with its own error number: the alert says so and the
 // temporary folder never holds more than an image's worth.

@@ -101,6 +101,51 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
   }
 }
 
+TEST(Options, ALanguageIsTakenOnlyWhenTheGameHasWordsForIt) {
+  const LanguageCheck languages = LanguagesIn(ZZ_LOCALE_DIR);
+  EXPECT_EQ(languages.names, "en, de, es, fr, it, nl, pt");
+  for (const char* code : {"fr", "fr_FR.UTF-8", "de_DE@euro", "pt_BR", "pt:es", "xx:de", "en",
+                           "en_GB.UTF-8", "C", "POSIX", "nl_BE"}) {
+    GameOptions o;
+    std::string error;
+    EXPECT_EQ(ParseCommandLine({"--language", code}, o, error, languages), OptionsOutcome::kPlay)
+        << code << ": " << error;
+    EXPECT_EQ(o.language, code);
+  }
+  for (const char* code : {"klingon", "francais", "xx:yy", "tlh_KL.UTF-8"}) {
+    GameOptions o;
+    std::string error;
+    EXPECT_EQ(ParseCommandLine({"--language", code}, o, error, languages), OptionsOutcome::kRefused)
+        << code;
+    EXPECT_EQ(error, std::string("--language takes one of en, de, es, fr, it, nl, pt, not \"") +
+                         code + "\"");
+    EXPECT_EQ(o.language, "");
+  }
+  // Without catalogues only English is had.
+  GameOptions o;
+  std::string error;
+  EXPECT_EQ(ParseCommandLine({"--language=fr"}, o, error, LanguagesIn("")),
+            OptionsOutcome::kRefused);
+  EXPECT_EQ(error, "--language takes one of en, not \"fr\"");
+  // Without a check every code of a language's form is taken, as before.
+  EXPECT_EQ(ParseCommandLine({"--language=klingon"}, o, error), OptionsOutcome::kPlay);
+}
+
+TEST(Options, ASkippedSettingsLineIsKnownByItsNumber) {
+  GameOptions o;
+  const std::vector<SkippedSetting> skipped =
+      ParseSettingsLines("# mine\nfullscreen\n\nlanguage francais\nsound loud\nlanguage fr_FR\n",
+                         "zigzaggo.conf", o, LanguagesIn(ZZ_LOCALE_DIR));
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0].line, 4);
+  EXPECT_EQ(skipped[0].why,
+            "zigzaggo.conf line 4: language takes one of en, de, es, fr, it, nl, pt, not "
+            "\"francais\"");
+  EXPECT_EQ(skipped[1].line, 5);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.language, "fr_FR");
+}
+
 TEST(Options, TheSettingsFileTakesTheSameOptions) {
   GameOptions o;
   EXPECT_TRUE(ParseSettingsText("# my child's settings\n"

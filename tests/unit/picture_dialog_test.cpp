@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/blaster.h"
+#include "platform/mouse.h"
 #include "sound/sound.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/ui_modal.h"
@@ -201,6 +202,70 @@ TEST_F(PictureDialogTest, AHeldArrowScrollsAboutFifteenLinesASecondAndStopsOnRel
   EXPECT_GE(TopShown(released), top);
   EXPECT_LE(TopShown(released), top + 1);
   EXPECT_EQ(TopShown(later), TopShown(released));
+}
+
+TEST_F(PictureDialogTest, TheWheelScrollsOneLineANotchAsFarAsTheArrowsGo) {
+  names = Names(14);
+  Pixels selected{}, oneDown{}, atEnd{}, oneUp{}, atStart{};
+  host.ScheduleWheel(50000, 3);
+  ShotAt(100000, oneDown);
+  ClickAt(150000, kListX, LineY(2));
+  ShotAt(200000, selected);
+  host.ScheduleWheel(250000, 5);  // four lines are left to show
+  ShotAt(300000, atEnd);
+  host.ScheduleWheel(350000, -1);
+  ShotAt(400000, oneUp);
+  host.ScheduleWheel(450000, -9);
+  ShotAt(500000, atStart);
+  ClickAt(600000, kButtonX, kOkY);
+  host.ScheduleKey(1200000, "\r");
+  EXPECT_EQ(Choose(), "");  // the scroll forgot the chosen line: the alert, and no picture
+
+  EXPECT_EQ(TopShown(oneDown), 4);
+  EXPECT_TRUE(LineShows(selected, 2, names[4], 12));
+  EXPECT_EQ(TopShown(atEnd), 5);
+  EXPECT_FALSE(AnyHighlight(atEnd));
+  EXPECT_EQ(TopShown(oneUp), 4);
+  EXPECT_EQ(TopShown(atStart), 1);
+  EXPECT_EQ(Clicks(), 2);  // Ok and the alert's button only: the wheel is no button
+}
+
+TEST_F(PictureDialogTest, TheWheelTurnedBeforeTheDialogOpensMovesNothing) {
+  names = Names(14);
+  Pixels shown{};
+  // The main screen's pass takes the turn into the driver, which keeps it for no one.
+  host.ScheduleWheel(0, 2);
+  int count = 0, x = 0, y = 0;
+  MousePresses(m, count, x, y);
+  ASSERT_EQ(m.mouse.wheel_lines, 2);
+  ShotAt(100000, shown);
+  ClickAt(200000, kButtonX, kCancelY);
+  Choose();
+  EXPECT_EQ(TopShown(shown), 1);
+}
+
+TEST_F(PictureDialogTest, ADoubleClickOnANameChoosesItAsOkDoes) {
+  names = Names(14);
+  host.SchedulePress(100000, kListX, LineY(3));
+  host.ScheduleRelease(120000, kListX, LineY(3));
+  host.SchedulePress(200000, kListX, LineY(3), 2);
+  host.ScheduleRelease(220000, kListX, LineY(3));
+  ClickAt(900000, kButtonX, kCancelY);  // not needed when the double-click chose
+  EXPECT_EQ(Choose(), names[2]);
+  EXPECT_LT(host.NowMicros(), 900000);
+}
+
+TEST_F(PictureDialogTest, ADoubleClickAcrossTwoNamesOnlyChoosesTheSecond) {
+  names = Names(14);
+  Pixels shot{};
+  host.SchedulePress(100000, kListX, LineY(3));
+  host.ScheduleRelease(120000, kListX, LineY(3));
+  host.SchedulePress(200000, kListX, LineY(4), 2);
+  host.ScheduleRelease(220000, kListX, LineY(4));
+  ShotAt(300000, shot);
+  ClickAt(400000, kButtonX, kCancelY);
+  EXPECT_EQ(Choose(), "");
+  EXPECT_TRUE(LineShows(shot, 4, names[3], 12));
 }
 
 TEST_F(PictureDialogTest, TheListEndsAtEntry100) {

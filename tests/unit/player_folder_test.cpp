@@ -76,6 +76,28 @@ TEST_F(PlayerFolder, OwnPicturesAreListedBesideTheShippedOnesAndWinByName) {
 }
 
 // The player's folder holds pictures and tunes; the game's other files are always its own.
+TEST_F(PlayerFolder, OwnPicturesComeInNameOrderAndTheShippedOnesInTheDirectorysOrder) {
+  // Made in a mixed order, so that no folder keeps them sorted by chance.
+  const std::string mixed = "KCQAMTEHBRGOJDSFNILP";
+  std::vector<std::string> own_names;
+  for (const char c : mixed) {
+    own_names.push_back(std::string("P") + c + ".DOT");
+    WriteTextFile(own + "/" + own_names.back(), "own");
+  }
+  own_names = Sorted(own_names);
+  std::vector<std::string> shipped_names;
+  for (const char c : mixed) WriteTextFile(std::string("S") + c + ".DOT", "shipped");
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    shipped_names.push_back(entry.path().filename().string());
+  }
+  ASSERT_NE(shipped_names, Sorted(shipped_names)) << "this folder keeps its names sorted";
+
+  const std::vector<std::string> names = ListFiles(m, "*.DOT", 100);
+  std::vector<std::string> expected = own_names;
+  expected.insert(expected.end(), shipped_names.begin(), shipped_names.end());
+  EXPECT_EQ(names, expected);
+}
+
 TEST_F(PlayerFolder, HoldsPicturesAndTunesOnlyAndNeverTheGamesOtherFiles) {
   struct Case {
     const char* name;

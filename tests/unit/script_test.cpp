@@ -36,10 +36,15 @@ struct InputRecorder {
       for (;;) {
         MouseEvent e;
         while (host.NextMouseEvent(e)) {
+          if (e.kind == MouseEvent::kWheel) {
+            seen.push_back(std::to_string(host.NowMicros() / 1000) + " wheel " +
+                           std::to_string(e.wheel_lines));
+            continue;
+          }
           seen.push_back(std::to_string(host.NowMicros() / 1000) +
                          (e.kind == MouseEvent::kPress ? " press " : " release ") +
                          std::to_string(e.x) + " " + std::to_string(e.y) +
-                         (e.touch ? " touch" : ""));
+                         (e.touch ? " touch" : "") + (e.clicks == 2 ? " double" : ""));
         }
         std::string key;
         while (host.NextKey(key)) {
@@ -70,6 +75,11 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber) {
       {"wait 5\nhost no-card", "line 2: host conditions come before"},
       {"stdin yes\nhost no-fm", "line 2: host conditions come before"},
       {"click 640 10", "line 1: click needs a screen pixel"},
+      {"doubleclick 10", "line 1: doubleclick takes 2 values"},
+      {"doubleclick 10 500", "line 1: doubleclick needs a screen pixel"},
+      {"wheel", "line 1: wheel takes 1 value"},
+      {"wheel 0", "line 1: wheel needs a number of notches"},
+      {"wheel down", "line 1: wheel needs a number of notches"},
       {"press 10 480", "line 1: press needs a screen pixel"},
       {"release -1 0", "line 1: release needs a screen pixel"},
       {"click 10", "line 1: click takes 2 values"},
@@ -188,6 +198,18 @@ TEST(ScriptRun, InputArrivesAtItsMomentAndAClickReleasesFiftyMsLater) {
   // The game ends just after the script's last moment.
   EXPECT_EQ(result.end_us, 1078000);
   EXPECT_EQ(result.log.back(), (LogRecord{1078, "end"}));
+}
+
+TEST(ScriptRun, ADoubleClickIsTwoClicksAndTheWheelTurnsByNotches) {
+  InputRecorder game;
+  ScriptResult result;
+  const int status =
+      RunScript("wheel 3\nwait 10\ndoubleclick 20 30\nwheel -2\n", Quiet(), result, std::ref(game));
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {"0 wheel 3",         "10 press 20 30",
+                                             "60 release 20 30",  "110 press 20 30 double",
+                                             "160 release 20 30", "160 wheel -2"};
+  EXPECT_EQ(game.seen, expected);
 }
 
 TEST(ScriptRun, OnATouchScreenEveryPressAndReleaseComesFromAFinger) {

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "desktop/datadir.h"
+#include "desktop/options.h"
 #include "platform/host/headless/script.h"
 #include "platform/messages.h"
 
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
 
-  zz::ChooseLanguage(language, zz::LocaleDirBesideProgram());
+  const std::string locale_dir = zz::LocaleDirBesideProgram();
+  options.languages = zz::LanguagesIn(locale_dir);
+  zz::ChooseLanguage(language, locale_dir);
   zz::ScriptResult result;
   const int status = zz::RunScript(text.str(), options, result, zz::RunGame);
   std::fflush(stdout);

@@ -21,9 +21,18 @@ void HeadlessHost::Schedule(int64_t at_us, std::function<void()> action) {
   schedule_.insert(pos, std::move(item));
 }
 
-void HeadlessHost::SchedulePress(int64_t at_us, int x, int y) {
-  Schedule(at_us, [this, x, y] {
-    mouse_events_.push_back({MouseEvent::kPress, x, y, conditions.touch});
+void HeadlessHost::SchedulePress(int64_t at_us, int x, int y, int clicks) {
+  Schedule(at_us, [this, x, y, clicks] {
+    mouse_events_.push_back({MouseEvent::kPress, x, y, conditions.touch, clicks});
+  });
+}
+
+void HeadlessHost::ScheduleWheel(int64_t at_us, int lines) {
+  Schedule(at_us, [this, lines] {
+    MouseEvent wheel;
+    wheel.kind = MouseEvent::kWheel;
+    wheel.wheel_lines = lines;
+    mouse_events_.push_back(wheel);
   });
 }
 

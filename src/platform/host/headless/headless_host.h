@@ -65,6 +65,7 @@ struct HeadlessConditions {
   // by `stdin` lines.
   bool types_on_text_screen = false;
   bool settings_line_skipped = false;  // the player's settings had a line the game skipped
+  int skipped_settings_line = 0;       // the first line skipped, from 1
   bool print = true;                   // false: printing is switched off
   int print_delay_s = 0;               // prints at least this far apart
 };
@@ -79,8 +80,11 @@ class HeadlessHost : public Host {
   int64_t idle_step_us = 1000;
 
   // --- Scheduling, all at virtual times in microseconds ---
-  void SchedulePress(int64_t at_us, int x, int y);
+  // clicks: 2 for the second press of a double-click.
+  void SchedulePress(int64_t at_us, int x, int y, int clicks = 1);
   void ScheduleRelease(int64_t at_us, int x, int y);
+  // The mouse wheel turns `lines` notches, towards the player positive.
+  void ScheduleWheel(int64_t at_us, int lines);
   void ScheduleKey(int64_t at_us, const std::string& key);
   // Runs `action` when the clock reaches at_us, also in the middle of a delay (screenshots).
   void ScheduleAction(int64_t at_us, std::function<void()> action);
@@ -126,6 +130,7 @@ class HeadlessHost : public Host {
   // Logged as "error <line>".
   void WriteErrorLine(const std::string& line) override;
   bool SettingsLineSkipped() override { return conditions.settings_line_skipped; }
+  int SkippedSettingsLine() override { return conditions.skipped_settings_line; }
 
   int AudioRateHz() override { return 44100; }
   bool StartAudio(AudioRenderer& renderer) override;

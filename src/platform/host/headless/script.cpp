@@ -257,10 +257,11 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
         return false;
       }
       continue;
-    } else if (verb == "press" || verb == "release" || verb == "click") {
+    } else if (verb == "press" || verb == "release" || verb == "click" || verb == "doubleclick") {
       c.kind = verb == "press"     ? ScriptCommand::kPress
                : verb == "release" ? ScriptCommand::kRelease
-                                   : ScriptCommand::kClick;
+               : verb == "click"   ? ScriptCommand::kClick
+                                   : ScriptCommand::kDoubleClick;
       if (!arity(2, 2)) return false;
       int64_t y = 0;
       if (!ParseNumber(args[0], 0, 639, 10, c.number) || !ParseNumber(args[1], 0, 479, 10, y)) {
@@ -268,6 +269,14 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
         return false;
       }
       c.y = static_cast<int>(y);
+      input_seen = true;
+    } else if (verb == "wheel") {
+      c.kind = ScriptCommand::kWheel;
+      if (!arity(1, 1)) return false;
+      if (!ParseNumber(args[0], -1000, 1000, 10, c.number) || c.number == 0) {
+        error = Lines(line, "wheel needs a number of notches, -1000 to 1000 and not 0");
+        return false;
+      }
       input_seen = true;
     } else if (verb == "wait") {
       c.kind = ScriptCommand::kWait;
@@ -388,6 +397,17 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         t += kClickMicros;
         h.ScheduleRelease(t, static_cast<int>(c.number), c.y);
         break;
+      case ScriptCommand::kDoubleClick:
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+          if (clicks == 2) t += kClickMicros;
+          h.SchedulePress(t, static_cast<int>(c.number), c.y, clicks);
+          t += kClickMicros;
+          h.ScheduleRelease(t, static_cast<int>(c.number), c.y);
+        }
+        break;
+      case ScriptCommand::kWheel:
+        h.ScheduleWheel(t, static_cast<int>(c.number));
+        break;
       case ScriptCommand::kKey:
         h.ScheduleKey(t, c.word);
         break;
@@ -416,10 +436,11 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
     // The settings lines, read as the game reads its settings file: what the headless machine
     // stands for of them is printing; a line it cannot use is told in the game.
     GameOptions settings;
-    const std::vector<std::string> skipped =
-        ParseSettingsText(script.settings_text, "settings", settings);
-    for (const std::string& why : skipped) host->LogEvent("settings skipped " + why);
+    const std::vector<SkippedSetting> skipped =
+        ParseSettingsLines(script.settings_text, "settings", settings, options.languages);
+    for (const SkippedSetting& s : skipped) host->LogEvent("settings skipped " + s.why);
     host->conditions.settings_line_skipped = !skipped.empty();
+    if (!skipped.empty()) host->conditions.skipped_settings_line = skipped.front().line;
     host->conditions.print = settings.print;
     host->conditions.print_delay_s = settings.print_delay_s;
   }

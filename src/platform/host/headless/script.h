@@ -13,6 +13,10 @@
 //                            touch (every press and release is a finger on a touch screen)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
+//   doubleclick X Y          two clicks 50 ms apart, the second press a double-click's; the
+//                            script's time moves on 150 ms
+//   wheel N                  the mouse wheel turns N notches: towards the player (down a list)
+//                            for N above 0, away from the player for N below 0
 //   key K                    one key: a character, or Enter, Esc, Backspace, Tab, Space,
 //                            F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Insert, Delete
 //   wait MS                  the game runs for MS milliseconds
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/options.h"
 #include "desktop/png.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host_interface.h"
@@ -41,11 +46,22 @@
 namespace zz {
 
 struct ScriptCommand {
-  enum Kind { kSeed, kPress, kRelease, kClick, kKey, kWait, kScreenshot, kStdin };
+  enum Kind {
+    kSeed,
+    kPress,
+    kRelease,
+    kClick,
+    kDoubleClick,
+    kWheel,
+    kKey,
+    kWait,
+    kScreenshot,
+    kStdin
+  };
   Kind kind = kWait;
   int line = 0;        // line number in the script, from 1
-  int64_t number = 0;  // seed, x or wait in ms
-  int y = 0;           // y of press, release and click
+  int64_t number = 0;  // seed, x, wheel notches or wait in ms
+  int y = 0;           // y of press, release, click and doubleclick
   std::string word;    // key as the game reads it; file name; typed text
 };
 
@@ -68,6 +84,9 @@ struct ScriptOptions {
   std::string audio_path;    // --audio: a 16-bit stereo WAV of all that was heard
   std::string printer_path;  // --printer: the printer byte stream
   bool echo_text = true;     // show the text screen on standard output
+  // The languages a `language` settings line may name; every code of a language's form
+  // without it.
+  LanguageCheck languages;
 };
 
 struct ScriptResult {

@@ -137,6 +137,18 @@ double SdlHost::SecondsSinceMidnight() {
 bool SdlHost::OpenWindow() {
   if (video_tried_) return video_ok_;
   video_tried_ = true;
+  video_ok_ = TryWindow();
+  // Without a window the game says it needs VGA, which a parent may not take for a missing
+  // display: the error output says what was missing.
+  if (!video_ok_) {
+    std::fputs("zigzaggo: no display was found, so the game's window could not be opened\n",
+               stderr);
+    std::fflush(stderr);
+  }
+  return video_ok_;
+}
+
+bool SdlHost::TryWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL would draw into memory and the game would run unseen for ever:
   // a stand-in driver counts as a display only when the player asked for it.
@@ -148,7 +160,6 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  video_ok_ = true;
   return true;
 }
 
@@ -206,6 +217,9 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_MOUSEWHEEL:
+      if (graphics_) input_.AddWheel(e.wheel);
+      break;
     case SDL_KEYDOWN:
       HandleKey(e.key);
       break;
@@ -413,14 +427,25 @@ bool SdlHost::AudioUsable() {
   if (audio_tried_) return audio_ok_;
   audio_tried_ = true;
   if (options_.sound == SoundChoice::kOff) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    TellSilence();
+    return false;
+  }
   // SDL falls back to its silent driver when no device is there; only asked for does it count.
   if (IsStandInDriver(SDL_GetCurrentAudioDriver()) && GetEnv("SDL_AUDIODRIVER").empty()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    TellSilence();
     return false;
   }
   audio_ok_ = true;
   return true;
+}
+
+void SdlHost::TellSilence() {
+  if (silence_told_) return;
+  silence_told_ = true;
+  std::fputs("zigzaggo: no sound device could be opened; playing without sound\n", stderr);
+  std::fflush(stderr);
 }
 
 bool SdlHost::HasSoundCard() {
@@ -433,7 +458,9 @@ bool SdlHost::HasFmChip() {
 
 bool SdlHost::StartAudio(AudioRenderer& renderer) {
   if (!audio_.Started() && !AudioUsable()) return false;
-  return audio_.Start(renderer);
+  if (audio_.Start(renderer)) return true;
+  TellSilence();
+  return false;
 }
 
 void SdlHost::StopAudio() {

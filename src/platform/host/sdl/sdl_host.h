@@ -54,7 +54,12 @@ class SdlHost : public Host {
   bool TypesOnTextScreen() override { return video_ok_; }
   void WriteErrorLine(const std::string& line) override;
   bool SettingsLineSkipped() override { return settings_line_skipped_; }
-  void NoteSettingsLineSkipped() { settings_line_skipped_ = true; }
+  int SkippedSettingsLine() override { return skipped_settings_line_; }
+  // line: the first line skipped, from 1; 0 when the file as a whole was not read.
+  void NoteSettingsLineSkipped(int line) {
+    settings_line_skipped_ = true;
+    skipped_settings_line_ = line;
+  }
 
   int AudioRateHz() override { return SdlAudio::kRateHz; }
   bool StartAudio(AudioRenderer& renderer) override;
@@ -73,6 +78,7 @@ class SdlHost : public Host {
 
  private:
   bool OpenWindow();
+  bool TryWindow();  // the display and the window, once
   // Takes every waiting SDL event; then presents a changed frame when one is due.
   void Pump();
   void HandleEvent(const SDL_Event& e);
@@ -85,6 +91,8 @@ class SdlHost : public Host {
   bool Closing() const;
   void ThrowIfClosed();
   bool AudioUsable();
+  // No sound device could be opened: says so on the error output, once.
+  void TellSilence();
   // Whether the text screen's cursor shows at this moment (it blinks).
   bool CursorPhase() const;
   // The version of what the window shows now: the surface's or the text screen's.
@@ -104,6 +112,8 @@ class SdlHost : public Host {
   uint64_t mode_version_ = 0;      // the surface as the switch to graphics left it
   bool presented_cursor_ = false;  // the text cursor's phase last presented
   bool settings_line_skipped_ = false;
+  int skipped_settings_line_ = 0;
+  bool silence_told_ = false;  // the player was told that no sound device could be opened
   bool graphics_ = false;
   bool closed_ = false;
   uint64_t presented_version_ = ~uint64_t{0};

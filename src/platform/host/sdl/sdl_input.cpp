@@ -15,10 +15,21 @@ bool SdlInput::AddButton(const SDL_MouseButtonEvent& button, const SdlWindow& wi
   m.x = button.x;
   m.y = button.y;
   m.touch = button.which == SDL_TOUCH_MOUSEID;
+  m.clicks = button.clicks >= 2 && m.kind == MouseEvent::kPress ? 2 : 1;
   window.WindowToSurface(m.x, m.y);
   mouse_events_.push_back(m);
   event = m;
   return true;
+}
+
+void SdlInput::AddWheel(const SDL_MouseWheelEvent& wheel) {
+  // SDL counts a turn away from the player as positive, unless the desktop flips the wheel.
+  const int away = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  if (away == 0) return;
+  MouseEvent m;
+  m.kind = MouseEvent::kWheel;
+  m.wheel_lines = -away;
+  mouse_events_.push_back(m);
 }
 
 void SdlInput::AddKey(const SDL_KeyboardEvent& key) {

@@ -1,6 +1,6 @@
 // The window's host's input: the left button and a finger on the touch screen as the mouse
-// driver's presses and releases, and the keyboard as the BIOS's keys, each queued until the game
-// takes it.
+// driver's presses and releases (with the desktop's double-clicks), the mouse wheel's notches,
+// and the keyboard as the BIOS's keys, each queued until the game takes it.
 #ifndef ZZ_PLATFORM_HOST_SDL_SDL_INPUT_H
 #define ZZ_PLATFORM_HOST_SDL_SDL_INPUT_H
 
@@ -19,6 +19,8 @@ class SdlInput {
   // A left button or a finger pressed or let go in `window`: queued, at the surface pixel under
   // it, and false for any other button.
   bool AddButton(const SDL_MouseButtonEvent& button, const SdlWindow& window, MouseEvent& event);
+  // The mouse wheel turned: queued as notches towards the player.
+  void AddWheel(const SDL_MouseWheelEvent& wheel);
   // A key pressed, queued when the game has a code for it.
   void AddKey(const SDL_KeyboardEvent& key);
   // Typed text: its printable characters of the game's character set.
