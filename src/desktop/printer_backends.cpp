@@ -35,6 +35,9 @@ namespace {
 
 constexpr int kOffLine = kPrinterTimeOutBit;
 constexpr const char* kJobTitle = "Zig-Zaggo picture";
+// TRANSLATORS: the name of the file of a picture saved as a PDF, without its ".pdf"; %s is the
+// date and time it was saved, as 2026-05-17 14.03.27. A slash cannot be in a file name.
+constexpr const char* kSavedPictureName = MessageId("file name", "Zig-Zaggo picture %s");
 
 // What the player is told about printouts, each line at most 20 characters so that it clears
 // the alert box's icon.
@@ -367,6 +370,13 @@ std::string HomeFolder() {
   return ".";
 }
 
+// The saved picture's file name in the player's language, the English when the translation
+// gives none.
+std::string SavedPictureName(const std::string& stamp) {
+  const std::string name = SavedPictureNameOf(MessageUtf8("file name", kSavedPictureName), stamp);
+  return name.empty() ? SavedPictureNameOf(kSavedPictureName, stamp) : name;
+}
+
 // Saves the PDF under a new name in the user's pictures and says where.
 PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
   bool in_pictures = false;
@@ -377,7 +387,7 @@ PrinterJobNote SaveInPictures(const std::vector<uint8_t>& pdf) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
   for (int copy = 1; copy <= 100; ++copy) {
-    std::string name = folder + "/" + kJobTitle + " " + stamp;
+    std::string name = folder + "/" + SavedPictureName(stamp);
     if (copy > 1) name += " (" + std::to_string(copy) + ")";
     const int error = WriteFileSafely(name + ".pdf", pdf, true);
     if (error == 0) return in_pictures ? SavedInPicturesNote() : SavedAtHomeNote();
@@ -777,6 +787,22 @@ int DeviceStatusByte(int lp_status) {
   }
   if (!(lp_status & LP_PERRORP)) status |= kPrinterIoErrorBit;  // the error line is active low
   return status;
+}
+
+std::string SavedPictureNameOf(const std::string& format, const std::string& stamp) {
+  const size_t at = format.find("%s");
+  if (at == std::string::npos || format.find("%s", at + 2) != std::string::npos) return "";
+  std::string name;
+  for (const char c : format.substr(0, at) + stamp + format.substr(at + 2)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) continue;
+    name += c == '/' ? '-' : c;
+  }
+  name = Trim(name, " ");
+  while (!name.empty() && name[0] == '.') name.erase(0, 1);
+  // The copy's number and ".pdf" still fit in a file name of 255 bytes.
+  if (name.size() > 200 || name.find(stamp) == std::string::npos) return "";
+  return name;
 }
 
 std::string PicturesFolder(const std::string& home, const std::string& config_home,

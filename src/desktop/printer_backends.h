@@ -104,6 +104,12 @@ int DeviceStatusByte(int lp_status);
 std::string PicturesFolder(const std::string& home, const std::string& config_home,
                            bool& in_pictures);
 
+// The name of a saved picture's file without ".pdf": `format` (the player's language's words
+// with "%s" for the date and time) filled with `stamp`, as a safe file name: no slash, no control
+// character, no leading dot or blank. "" when the format has not one "%s" or the name would be
+// too long.
+std::string SavedPictureNameOf(const std::string& format, const std::string& stamp);
+
 // The paper the user's locale prints on.
 Paper LocalePaper(const ProgramWait& wait = {});
 

@@ -91,6 +91,12 @@ std::string Message(const char* context, const std::string& english) {
   return text;
 }
 
+std::string MessageUtf8(const char* context, const std::string& english) {
+  std::string translation;
+  if (!CatalogueText(std::string(context) + '\x04' + english, translation)) return english;
+  return translation;
+}
+
 std::string MessageWith(const char* context, const std::string& english, const std::string& first,
                         const std::string& second) {
   const std::string format = Message(context, english);

@@ -8,6 +8,7 @@
 //   "printing"    the line of the printing window, at most 28 columns
 //   "title"       the title picture's line, at most 19 columns
 //   "text screen" a line of the 80-column text screen
+//   "file name"   the name of a file the game saves, in UTF-8 (MessageUtf8)
 // A "%s" in a text is filled in by MessageWith, in order.
 #ifndef ZZ_PLATFORM_MESSAGES_H
 #define ZZ_PLATFORM_MESSAGES_H
@@ -31,6 +32,9 @@ std::string Message(const char* context, const std::string& english);
 // The same with each "%s" replaced in turn by first and second.
 std::string MessageWith(const char* context, const std::string& english, const std::string& first,
                         const std::string& second = "");
+// The text for `english` in `context` as UTF-8, for words shown outside the game's screen (the
+// name of a saved picture's file): the translation as the catalogue holds it, or the English.
+std::string MessageUtf8(const char* context, const std::string& english);
 // Marks an English text that is kept as it is and translated by Message where it is shown.
 constexpr const char* MessageId(const char* /*context*/, const char* english) {
   return english;

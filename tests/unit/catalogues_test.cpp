@@ -81,6 +81,22 @@ TEST(Catalogues, TranslationsFitTheirPlaceAndUseOnlyTheFontsCharacters) {
   EXPECT_GT(checked, 200) << "the six catalogues translate the game's words";
 }
 
+TEST(Catalogues, FileNamesHaveOnePlaceForTheDateAndNoSlash) {
+  int checked = 0;
+  for (const std::string& code : testing::CatalogueLanguages(ZZ_PO_DIR)) {
+    for (const auto& e : testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + code + ".po")) {
+      if (e.context != "file name" || e.translation.empty() || e.fuzzy) continue;
+      ++checked;
+      const std::string where = code + " \"" + e.english + "\": \"" + e.translation + "\"";
+      EXPECT_EQ(Placeholders(e.translation), 1) << where;
+      EXPECT_EQ(e.translation.find('/'), std::string::npos) << where;
+      EXPECT_NE(e.translation[0], '.') << where;
+      for (const char ch : e.translation) EXPECT_GE(static_cast<uint8_t>(ch), 0x20) << where;
+    }
+  }
+  EXPECT_GE(checked, 6) << "the six catalogues name the saved picture";
+}
+
 TEST(Catalogues, CodePage437TakesTheAccentedLettersAndRefusesTheRest) {
   std::string cp437;
   EXPECT_TRUE(Cp437FromUtf8("\xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F \xC2\xA1\xC3\xB1", cp437));

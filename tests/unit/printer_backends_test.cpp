@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "desktop/printer_backends.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/printout_fixtures.h"
@@ -363,6 +364,44 @@ TEST(PrinterBackends, WithoutAPrinterThePictureIsSavedAmongThePictures) {
         0);
     EXPECT_FALSE(std::filesystem::exists(spooler.Path("lp-args")));
   }
+}
+
+TEST(PrinterBackends, TheSavedPicturesNameIsInThePlayersLanguage) {
+  const std::pair<const char*, const char*> languages[] = {
+      {"en", "Zig-Zaggo picture "},    {"fr", "Dessin Zig-Zaggo "},
+      {"de", "Zig-Zaggo-Bild "},       {"es", "Dibujo de Zig-Zaggo "},
+      {"it", "Disegno di Zig-Zaggo "}, {"pt", "Desenho do Zig-Zaggo "},
+      {"nl", "Zig-Zaggo-tekening "},
+  };
+  for (const auto& [language, start] : languages) {
+    SCOPED_TRACE(language);
+    ChooseLanguage(language, ZZ_LOCALE_DIR);
+    FakeSpooler spooler;  // with no default printer
+    std::filesystem::create_directories(spooler.Path("home/Pictures"));
+    auto printer = printing::MakePrinterBackend("");
+    Send(*printer, testing::PictureStream());
+    printer->EndJob(true);
+    const std::vector<std::string> saved = testing::EntriesOf(spooler.Path("home/Pictures"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind(start, 0), 0u) << saved[0];
+    // The date and time follow: 2026-05-17 14.03.27.pdf
+    EXPECT_EQ(saved[0].size(), std::string(start).size() + 23) << saved[0];
+  }
+  ChooseLanguage("en", ZZ_LOCALE_DIR);
+}
+
+TEST(PrinterBackends, TheSavedPicturesNameIsASafeFileName) {
+  const std::string stamp = "2026-05-17 14.03.27";
+  EXPECT_EQ(printing::SavedPictureNameOf("Dessin %s", stamp), "Dessin " + stamp);
+  EXPECT_EQ(printing::SavedPictureNameOf("%s: Bild", stamp), stamp + ": Bild");
+  EXPECT_EQ(printing::SavedPictureNameOf("a/b %s", stamp), "a-b " + stamp);
+  EXPECT_EQ(printing::SavedPictureNameOf("\x01tab\there\n %s\x7f", stamp), "tabhere " + stamp);
+  EXPECT_EQ(printing::SavedPictureNameOf("../%s", stamp), "-" + stamp);
+  EXPECT_EQ(printing::SavedPictureNameOf(" .hidden %s", stamp), "hidden " + stamp);
+  // No place for the date, or two: no name of its own.
+  EXPECT_EQ(printing::SavedPictureNameOf("Dessin", stamp), "");
+  EXPECT_EQ(printing::SavedPictureNameOf("%s %s", stamp), "");
+  EXPECT_EQ(printing::SavedPictureNameOf(std::string(300, 'x') + "%s", stamp), "");
 }
 
 TEST(PrinterBackends, TheDefaultPrinterGetsThePictureWhenThereIsOne) {
