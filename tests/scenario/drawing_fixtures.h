@@ -379,6 +379,62 @@ inline Canvas Scribbles() {
   return c;
 }
 
+// A star of `points` points, from `outer` to `inner` pixels round the middle of 640 x 480:
+// with many points its outline needs many dots.
+inline Canvas StarDrawing(int points, double outer, double inner) {
+  Canvas c(640, 480, {1, 1, 1, 1});
+  std::vector<Vertex> outline;
+  for (int k = 0; k < 2 * points; ++k) {
+    const double a = 3.14159265358979 * k / points;
+    const double r = k % 2 == 0 ? outer : inner;
+    outline.emplace_back(320 + r * std::sin(a), 240 - r * std::cos(a));
+  }
+  c.Stroke(outline, true, 4, kInk);
+  return c;
+}
+
+// A sheep drawn at the size of the picture (504 x 336, not scaled): a round body on four thin
+// legs and with a thin tail, each narrower than dots can be apart.
+inline Canvas SheepDrawing() {
+  Canvas c(504, 336, {1, 1, 1, 1});
+  c.Stroke(EllipseOutline(252, 150, 180, 110), true, 3, kInk);
+  for (double x : {150.0, 190.0, 310.0, 350.0}) c.Stroke({{x, 255}, {x, 320}}, false, 3, kInk);
+  c.Stroke({{430, 130}, {470, 100}}, false, 3, kInk);         // the tail
+  c.Stroke(EllipseOutline(140, 110, 14, 14), true, 3, kInk);  // an eye
+  return c;
+}
+
+// A face drawn at the size of the picture (504 x 336, not scaled), whose outline the pen left
+// open by `gap` pixels at its right, at (402, 168); two closed eyes inside.
+inline Canvas OpenFaceDrawing(double gap) {
+  Canvas c(504, 336, {1, 1, 1, 1});
+  // The round ends of the pen reach 2 pixels past the points.
+  const double half = std::asin((gap + 4) / 2 / 130);
+  std::vector<Vertex> outline;
+  for (int k = 0; k <= 200; ++k) {
+    const double a = half + (2 * 3.14159265358979 - 2 * half) * k / 200;
+    outline.emplace_back(252 + 150 * std::cos(a), 168 + 130 * std::sin(a));
+  }
+  c.Stroke(outline, false, 4, kInk);
+  c.Stroke(EllipseOutline(200, 130, 18, 18), true, 4, kInk);
+  c.Stroke(EllipseOutline(300, 130, 18, 18), true, 4, kInk);
+  return c;
+}
+
+// A scene, 800 x 500: a face whose outline is open by 30 pixels at its bottom, at (250, 410),
+// beside a closed ball.
+inline Canvas OpenFaceAndBall() {
+  Canvas c(800, 500, {1, 1, 1, 1});
+  std::vector<Vertex> outline;
+  const double half = std::asin((15.0 + 2.5) / 170);
+  for (int k = 0; k <= 200; ++k) {
+    const double a = 3.14159265358979 / 2 + half + (2 * 3.14159265358979 - 2 * half) * k / 200;
+    outline.emplace_back(250 + 170 * std::cos(a), 250 + 160 * std::sin(a));
+  }
+  c.Stroke(outline, false, 5, kInk);
+  c.Stroke(EllipseOutline(620, 300, 90, 90), true, 5, kInk);
+  return c;
+}
 }  // namespace zz::testing
 
 #endif  // ZZ_TESTS_SCENARIO_DRAWING_FIXTURES_H

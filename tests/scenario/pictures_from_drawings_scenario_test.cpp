@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,9 +59,11 @@ bool OnSubject(const std::vector<Dot>& dots, int x, int y) {
   return testing::InsidePath(dots, x, y) || testing::DistanceToPath(dots, x, y) <= 2;
 }
 
-// The largest white region of the colouring screen that lies wholly inside the dot path: a
+// The largest white region of the colouring screen that lies wholly inside the dot path (or,
+// for a path simplified to cut across the subject's bumps, that is shut in by the lines): a
 // part of the subject to colour in. Its first pixel is left in (px, py), its size returned.
-int SubjectRegion(const fs::path& finished, const std::vector<Dot>& dots, int& px, int& py) {
+int SubjectRegion(const fs::path& finished, const std::vector<Dot>& dots, bool within_path, int& px,
+                  int& py) {
   HeadlessHost host;
   Machine m(host);
   SetGraphicsMode(m);
@@ -86,7 +89,9 @@ int SubjectRegion(const fs::path& finished, const std::vector<Dot>& dots, int& p
         const auto [x, y] = todo.back();
         todo.pop_back();
         ++size;
-        if (!OnSubject(dots, x, y)) inside = false;
+        if (within_path ? !OnSubject(dots, x, y)
+                        : x == 100 || y == 0 || x == kScreenWidth - 1 || y == 367)
+          inside = false;
         const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
         for (const auto& n : next) {
           if (n[0] < 100 || n[1] < 0 || n[0] >= kScreenWidth || n[1] >= 368) continue;
@@ -103,11 +108,13 @@ int SubjectRegion(const fs::path& finished, const std::vector<Dot>& dots, int& p
 }
 
 // Plays the picture STEM of `dir` in the real game: joined with key A, then the subject's
-// largest region coloured magenta. Every pixel the paint changes lies on the subject.
-void PlayAndColourIn(const fs::path& dir, const std::string& stem) {
+// largest region coloured magenta. Every pixel the paint changes lies on the subject: inside
+// the dot path, or with within_path false (the path cuts across the subject's bumps) in the
+// region alone.
+void PlayAndColourIn(const fs::path& dir, const std::string& stem, bool within_path = true) {
   const std::vector<Dot> dots = DotsOf(dir / (stem + ".DOT"));
   int fx = 0, fy = 0;
-  const int region = SubjectRegion(dir / (stem + ".2"), dots, fx, fy);
+  const int region = SubjectRegion(dir / (stem + ".2"), dots, within_path, fx, fy);
   ASSERT_GE(region, 100) << "no part of the subject to colour in";
 
   GameRun run;
@@ -128,6 +135,10 @@ void PlayAndColourIn(const fs::path& dir, const std::string& stem) {
     }
   }
   EXPECT_GE(painted, region) << "the region is coloured in";
+  if (!within_path) {
+    EXPECT_LE(painted, region + 2000) << "the paint stays in the region (the cursor aside)";
+    return;
+  }
   EXPECT_EQ(off, 0) << "pixels coloured outside the dot path";
 }
 
@@ -192,6 +203,14 @@ struct Drawing {
   const char* options;  // more words for picture-from-image
   // Where the subject lies on the screen, when the drawing has more than one part: x1 y1 x2 y2.
   std::vector<int> subject = {};
+  // How many dots it gets: without --dots at least 10, and at most 26 so that letters can be
+  // chosen unless its outline needs more.
+  size_t least_dots = 10;
+  size_t most_dots = 26;
+  // What the tool says on standard output besides its count, and whether it may warn.
+  const char* says = "";
+  bool may_warn = false;
+  bool cut_across = false;  // simplified: the dots cut across the subject's bumps
 };
 
 bool SaveText(const std::string& path, const std::string& text) {
@@ -228,9 +247,48 @@ const Drawing kDrawings[] = {
      [](const std::string& f) { return testing::SavePng(testing::FarmScene(), f); },
      "--subject 660,100",
      {479, 32, 592, 146}},
-    {"exactly the dots asked for", "crown.png",
+    {"exactly the dots asked for",
+     "crown.png",
      [](const std::string& f) { return testing::SavePng(testing::CrownDrawing(), f); },
-     "--dots 40"},
+     "--dots 40",
+     {},
+     40,
+     40},
+    {"an outline that needs 40 dots: numbers only, with no flags",
+     "star.png",
+     [](const std::string& f) { return testing::SavePng(testing::StarDrawing(20, 200, 160), f); },
+     "",
+     {},
+     40,
+     40,
+     "MINE: more than 26 dots, so numbers only"},
+    {"the same with --letters: simplified to 26 dots at most",
+     "star.png",
+     [](const std::string& f) { return testing::SavePng(testing::StarDrawing(20, 200, 160), f); },
+     "--letters",
+     {},
+     10,
+     26,
+     "which cut across the outline by up to",
+     false,
+     true},
+    {"dots so close that their labels are crowded",
+     "ring.png",
+     [](const std::string& f) { return testing::SavePng(testing::StarDrawing(30, 150, 110), f); },
+     "",
+     {},
+     27,
+     99,
+     "",
+     true},
+    {"thin legs and a thin tail, finer than the dots", "sheep.png",
+     [](const std::string& f) { return testing::SavePng(testing::SheepDrawing(), f); }, ""},
+    // The face, drawn at the picture's size, lies at x 222 to 522, y 54 to 314 of the screen.
+    {"an outline with a gap of 6 pixels, closed",
+     "face.png",
+     [](const std::string& f) { return testing::SavePng(testing::OpenFaceDrawing(6), f); },
+     "",
+     {222, 54, 522, 314}},
 };
 
 TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
@@ -242,8 +300,19 @@ TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
       ADD_FAILURE() << testing::ReadTextFile("err.txt");
       continue;
     }
-    EXPECT_EQ(testing::ReadTextFile("err.txt"), "");
-    EXPECT_EQ(Tool("check-picture out/MINE"), 0) << testing::ReadTextFile("err.txt");
+    const std::string said = testing::ReadTextFile("out.txt");
+    EXPECT_NE(said.find(d.says), std::string::npos) << said;
+    const std::string warned = testing::ReadTextFile("err.txt");
+    if (d.may_warn) {
+      size_t lines = 0, warnings = 0;
+      for (size_t at = 0; (at = warned.find('\n', at)) != std::string::npos; ++at) ++lines;
+      for (size_t at = 0; (at = warned.find(": warning: ", at)) != std::string::npos; ++at)
+        ++warnings;
+      EXPECT_EQ(lines, warnings) << "only warnings: " << warned;
+    } else {
+      EXPECT_EQ(warned, "");
+      EXPECT_EQ(Tool("check-picture out/MINE"), 0) << testing::ReadTextFile("err.txt");
+    }
     // Black lines on white: the paper, whatever its shade, stays white.
     EXPECT_LT(BlackShare("out/MINE.2"), 0.2);
     EXPECT_GE(SmallestBlackPiece("out/MINE.2"), 40u) << "specks in the finished image";
@@ -254,13 +323,17 @@ TEST(PicturesFromDrawings, EachDrawingBecomesAPictureTheGamePlays) {
                   dot.x <= d.subject[2] + 4 && dot.y <= d.subject[3] + 4)
           << "a dot off the subject, at " << dot.x << "," << dot.y;
     }
-    if (std::string(d.options).find("--dots") == std::string::npos) {
-      EXPECT_GE(dots.size(), 10u);
-      EXPECT_LE(dots.size(), 26u) << "so that letters can be chosen";
-    } else {
-      EXPECT_EQ(dots.size(), 40u);
+    EXPECT_GE(dots.size(), d.least_dots);
+    EXPECT_LE(dots.size(), d.most_dots);
+    // Every dot has its label, beside it and on the picture.
+    for (const Dot& dot : dots) {
+      EXPECT_TRUE(dot.labelX >= 104 && dot.labelX <= 639 - 8 && dot.labelY >= 0 &&
+                  dot.labelY <= 367 - 10)
+          << "the label of the dot at " << dot.x << "," << dot.y;
+      EXPECT_LE(std::abs(dot.labelX - dot.x) + std::abs(dot.labelY - dot.y), 2 * 60 + 24)
+          << "the label of the dot at " << dot.x << "," << dot.y << " is far from it";
     }
-    PlayAndColourIn(fs::path(dir.path()) / "out", "MINE");
+    PlayAndColourIn(fs::path(dir.path()) / "out", "MINE", !d.cut_across);
   }
 }
 
@@ -327,6 +400,68 @@ TEST(PicturesFromDrawings, APreviewShowsTheStartScreenWithItsDotsBesideTheFinish
   }
   EXPECT_EQ(at(left + 300, top + 20), 11) << "the sky of the start image";
   EXPECT_EQ(at(right + 300, top + 20), 15) << "the paper of the finished image";
+}
+
+// Where the tool says an outline is open: the place after `said` ("near (x, y)"), or false.
+bool OpenPlace(const std::string& message, const std::string& said, int& x, int& y) {
+  const size_t at = message.find(said);
+  return at != std::string::npos &&
+         std::sscanf(message.c_str() + at + said.size(), "(%d, %d)", &x, &y) == 2;
+}
+
+struct OpenDrawing {
+  const char* what;
+  const char* file;
+  std::function<bool(const std::string&)> save;
+  const char* options;
+  const char* said;  // the message, up to the place where the outline is open
+  int x;             // that place, in pixels of the drawing
+  int y;
+};
+
+const OpenDrawing kOpenDrawings[] = {
+    {"an outline with a gap of 30 pixels", "face.png",
+     [](const std::string& f) { return testing::SavePng(testing::OpenFaceDrawing(30), f); }, "",
+     "zigzaggo-tool: face.png: the outline is open near ", 402, 168},
+    {"a scene whose largest outline is open", "scene.png",
+     [](const std::string& f) { return testing::SavePng(testing::OpenFaceAndBall(), f); }, "",
+     "zigzaggo-tool: scene.png: the outline is open near ", 250, 410},
+    {"--subject inside the open outline of a scene", "scene.png",
+     [](const std::string& f) { return testing::SavePng(testing::OpenFaceAndBall(), f); },
+     "--subject 250,250",
+     "zigzaggo-tool: scene.png: --subject 250,250 lies inside an outline that is open: the "
+     "outline is open near ",
+     250, 410},
+};
+
+TEST(PicturesFromDrawings, AnOutlineLeftOpenIsToldWhereItIsOpen) {
+  for (const OpenDrawing& d : kOpenDrawings) {
+    SCOPED_TRACE(d.what);
+    testing::ScratchDir dir;
+    ASSERT_TRUE(d.save(d.file));
+    EXPECT_EQ(Tool(std::string("picture-from-image ") + d.file + " OPEN out --preview gap.png " +
+                   d.options),
+              1);
+    const std::string message = testing::ReadTextFile("err.txt");
+    int x = 0, y = 0;
+    ASSERT_TRUE(OpenPlace(message, d.said, x, y)) << message;
+    EXPECT_NEAR(x, d.x, 12) << message;
+    EXPECT_NEAR(y, d.y, 12) << message;
+    EXPECT_FALSE(fs::exists("out"));
+    // The preview shows the lines with the gap's two ends ringed in red.
+    IndexedImage preview;
+    std::string error;
+    std::array<uint32_t, 16> palette{};
+    ASSERT_TRUE(ReadIndexedPng("gap.png", palette, preview, error)) << error;
+    int red = 0;
+    for (uint8_t p : preview.pixels) red += p == 4 ? 1 : 0;
+    EXPECT_GE(red, 2 * 40) << "two rings round the ends";
+  }
+  // The other part of the scene is closed, and makes a picture.
+  testing::ScratchDir dir;
+  ASSERT_TRUE(testing::SavePng(testing::OpenFaceAndBall(), "scene.png"));
+  EXPECT_EQ(Tool("picture-from-image scene.png BALL out --subject 620,300"), 0)
+      << testing::ReadTextFile("err.txt");
 }
 
 TEST(PicturesFromDrawings, ADrawingWithNoClosedPartIsRefused) {

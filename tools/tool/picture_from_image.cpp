@@ -29,8 +29,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "desktop/png.h"
 #include "picture_tools.h"
+#include "platform/screen.h"
 #include "platform/text.h"
+#include "ui/sprites.h"
 
 namespace zz::tool {
 namespace {
@@ -56,6 +59,12 @@ constexpr double kMostCut = 24.0;
 // further outside the outline than inside.
 constexpr double kCutSlack = 2.0;
 constexpr int kLeastDotGap = 8;
+// Gaps in the lines up to this many pixels of the picture are closed; a gap in one outline up
+// to kWidestGap is told as an open outline, when it leaves a region of kLeastOpenRegion open.
+constexpr int kClosedGap = 12;
+constexpr int kWidestGap = 48;
+constexpr int kLeastOpenRegion = 2000;
+constexpr uint8_t kGapEndColour = 4;  // red rings round the ends of an open outline's gap
 constexpr double kSegmentClear = 6.0;
 
 constexpr int W = kImageWidth;
@@ -406,9 +415,9 @@ class DotPath {
     return true;
   }
 
-  // The fewest dots that follow the outline within `tolerance`, from each of several starts;
-  // the best start's dots.
-  std::vector<size_t> Fit(double tolerance) const {
+  // The fewest dots that follow the outline within `tolerance` inside and `cut` outside, from
+  // each of several starts; the best start's dots.
+  std::vector<size_t> Fit(double tolerance, double cut) const {
     std::vector<size_t> best;
     const size_t starts = std::min<size_t>(48, n_);
     for (size_t s = 0; s < starts; ++s) {
@@ -417,7 +426,7 @@ class DotPath {
       size_t at = start;
       while (at < start + n_) {
         size_t j = at + 1;
-        while (j < start + n_ && Follows(at, j + 1, tolerance, tolerance + kCutSlack)) ++j;
+        while (j < start + n_ && Follows(at, j + 1, tolerance, cut)) ++j;
         at = j;
         if (at < start + n_) dots.push_back(at % n_);
         if (!best.empty() && dots.size() >= best.size()) break;
@@ -463,14 +472,15 @@ std::vector<size_t> Fault(const DotPath& path, const std::vector<size_t>& dots) 
 // Takes dots out until the path is playable: each time one of the dots of a fault, the one
 // whose going lets the joining line keep to the outline best (never letting background in).
 // False when no dot of a fault can go.
-bool MakePlayable(const DotPath& path, std::vector<size_t>& dots, Point& where) {
+bool MakePlayable(const DotPath& path, std::vector<size_t>& dots, Point& where,
+                  double most_cut = kMostCut) {
   for (int round = 0; round < 400; ++round) {
     const std::vector<size_t> fault = Fault(path, dots);
     if (fault.empty()) return true;
     where = path.At(dots[fault[0]]);
     if (dots.size() <= 3) return false;
     size_t best = dots.size();
-    double best_cut = kMostCut;
+    double best_cut = most_cut;
     for (size_t f : fault) {
       const size_t prev = dots[(f + dots.size() - 1) % dots.size()];
       const size_t next = dots[(f + 1) % dots.size()];
@@ -581,19 +591,26 @@ void Balance(const DotPath& path, std::vector<size_t>& dots) {
   }
 }
 
+// What came of choosing the dots.
+enum class DotsChosen { kChosen, kTooFine, kRefused };
+
 // The dots of the outline: `count` of them, or with count 0 the fewest that follow the outline
-// (at least kLeastDots, at most the letters' 26). False with the reason in `why`.
-bool ChooseDots(const std::vector<Point>& contour, int count, std::vector<PictureDot>& out,
-                std::string& why) {
+// within kFollow, at least kLeastDots and at most `most`. When that takes more dots than
+// allowed, the outline is simplified: the joining lines cut across its bumps (never letting
+// background in), and `cut_by` says by how many pixels at most; else it is 0. kTooFine when the
+// outline is too fine for dots 8 pixels apart, kRefused when it cannot be simplified enough;
+// the reason in `why`.
+DotsChosen ChooseDots(const std::vector<Point>& contour, int count, size_t most,
+                      std::vector<PictureDot>& out, double& cut_by, std::string& why) {
   const DotPath path(contour);
-  const size_t most = count > 0 ? static_cast<size_t>(count) : kMostLetterDots;
+  if (count > 0) most = static_cast<size_t>(count);
   // The closest following that the count allows and that keeps the dots apart; without a
   // count, the fewest dots that follow within kFollow.
   std::vector<size_t> dots;
   bool playable = false;
   Point where;
   for (double t = count > 0 ? 1.5 : kFollow; t <= kFollow; t += 0.5) {
-    dots = path.Fit(t);
+    dots = path.Fit(t, t + kCutSlack);
     playable = MakePlayable(path, dots, where);
     if (playable && dots.size() <= most) break;
   }
@@ -601,28 +618,45 @@ bool ChooseDots(const std::vector<Point>& contour, int count, std::vector<Pictur
     why = "the outline near (" + std::to_string(kImageLeft + where.first) + ", " +
           std::to_string(where.second) +
           ") is too fine for dots 8 pixels apart: draw it larger or simpler there";
-    return false;
+    return DotsChosen::kTooFine;
   }
-  if (dots.size() > most) {
+  cut_by = 0;
+  const bool simplified = dots.size() > most;
+  if (simplified) {
+    // Fewer dots: each joining line may cut further across a bump of the subject.
     const std::string need = std::to_string(dots.size());
-    if (dots.size() > static_cast<size_t>(kMostDots)) {
-      why = "the outline needs " + need + " dots to be followed: a picture has at most 99";
-    } else {
-      why = "the outline needs " + need + " dots to be followed within 4 pixels: use --dots " +
-            need +
-            (dots.size() > static_cast<size_t>(kMostLetterDots) && count == 0
-                 ? " (more than 26: numbers only, no letters)"
-                 : "");
+    bool fitted = false;
+    for (double cut : {8.0, 12.0, 16.0, 24.0, 32.0, 48.0, 64.0}) {
+      std::vector<size_t> tried = path.Fit(kFollow, cut);
+      if (!MakePlayable(path, tried, where, std::max(kMostCut, cut)) || tried.size() > most)
+        continue;
+      dots = tried;
+      fitted = true;
+      break;
     }
-    return false;
+    if (!fitted) {
+      if (count > 0)
+        why = "the outline needs " + need + " dots to be followed within 4 pixels: use --dots " +
+              need;
+      else if (most < static_cast<size_t>(kMostDots))
+        why = "the outline needs " + need +
+              " dots, more than 26 even simplified: leave out --letters for numbers";
+      else
+        why = "the outline needs " + need + " dots to be followed: a picture has at most 99";
+      return DotsChosen::kRefused;
+    }
   }
   const size_t want = count > 0 ? static_cast<size_t>(count) : kLeastDots;
   if (dots.size() < want && !AddDots(path, dots, want) && count > 0) {
     why = "the outline holds only " + std::to_string(dots.size()) +
           " dots 8 pixels apart: use --dots " + std::to_string(dots.size()) + " or fewer";
-    return false;
+    return DotsChosen::kRefused;
   }
   Balance(path, dots);
+  for (size_t i = 0; i < dots.size() && simplified; ++i) {
+    const size_t span = path.Span(dots[i], dots[(i + 1) % dots.size()]);
+    cut_by = std::max(cut_by, StrayOf(path, dots[i], dots[i] + span).cut);
+  }
   // Dot 1 is the topmost (the leftmost of those), the others follow clockwise.
   size_t first = 0;
   for (size_t i = 1; i < dots.size(); ++i) {
@@ -639,7 +673,237 @@ bool ChooseDots(const std::vector<Point>& contour, int count, std::vector<Pictur
     d.line = static_cast<int>(i + 1);
     out.push_back(d);
   }
-  return true;
+  return DotsChosen::kChosen;
+}
+
+// The 8-connected pieces of the shape: each pixel's piece in `piece_of` (-1 off the shape),
+// and each piece's size.
+std::vector<size_t> PiecesOf(const Mask& shape, std::vector<int>& piece_of) {
+  piece_of.assign(shape.size(), -1);
+  std::vector<size_t> sizes;
+  for (size_t start = 0; start < shape.size(); ++start) {
+    if (!shape[start] || piece_of[start] >= 0) continue;
+    const int label = static_cast<int>(sizes.size());
+    std::vector<size_t> todo{start};
+    piece_of[start] = label;
+    size_t size = 0;
+    while (!todo.empty()) {
+      const size_t at = todo.back();
+      todo.pop_back();
+      ++size;
+      const int x = static_cast<int>(at % W);
+      const int y = static_cast<int>(at / W);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+          const size_t n = static_cast<size_t>(ny * W + nx);
+          if (!shape[n] || piece_of[n] >= 0) continue;
+          piece_of[n] = label;
+          todo.push_back(n);
+        }
+      }
+    }
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
+// The largest 8-connected piece of the shape.
+Mask LargestPiece(const Mask& shape) {
+  std::vector<int> piece_of;
+  const std::vector<size_t> sizes = PiecesOf(shape, piece_of);
+  Mask out(shape.size(), 0);
+  if (sizes.empty()) return out;
+  const int largest =
+      static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+  for (size_t k = 0; k < shape.size(); ++k) out[k] = piece_of[k] == largest ? 1 : 0;
+  return out;
+}
+
+// A gap in the lines: a line that ends near another line (or near itself further along), the
+// bridge that closes it, its two ends, and the white region it leaves open: its label among
+// the regions of the lines with every such gap closed, and its size.
+struct Gap {
+  Mask bridge;
+  Point end1;
+  Point end2;
+  int region = 0;
+  size_t enclosed = 0;
+};
+
+// True where a line ends: the circle of kEndRing pixels round the pixel, wider than a line,
+// crosses the line once.
+constexpr int kEndRing = 9;
+bool IsLineEnd(const Mask& line, int x, int y) {
+  constexpr int kSamples = 48;
+  bool first = false;
+  bool last = false;
+  int runs = 0;
+  for (int k = 0; k < kSamples; ++k) {
+    const double a = 2 * 3.14159265358979 * k / kSamples;
+    const int sx = x + static_cast<int>(std::lround(kEndRing * std::cos(a)));
+    const int sy = y + static_cast<int>(std::lround(kEndRing * std::sin(a)));
+    const bool on =
+        sx >= 0 && sy >= 0 && sx < W && sy < H && line[static_cast<size_t>(sy * W + sx)];
+    if (k == 0) first = on;
+    if (on && !last && k > 0) ++runs;
+    last = on;
+  }
+  if (first && !last) ++runs;
+  return runs == 1;
+}
+
+// The line pixels reachable from (x, y) along the line within `steps` steps.
+Mask NearAlong(const Mask& line, int x, int y, int steps) {
+  Mask seen(line.size(), 0);
+  std::vector<size_t> ring{static_cast<size_t>(y * W + x)};
+  seen[ring[0]] = 1;
+  for (int step = 0; step < steps && !ring.empty(); ++step) {
+    std::vector<size_t> next;
+    for (size_t at : ring) {
+      const int ax = static_cast<int>(at % W);
+      const int ay = static_cast<int>(at / W);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = ax + dx, ny = ay + dy;
+          if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+          const size_t n = static_cast<size_t>(ny * W + nx);
+          if (!line[n] || seen[n]) continue;
+          seen[n] = 1;
+          next.push_back(n);
+        }
+      }
+    }
+    ring = std::move(next);
+  }
+  return seen;
+}
+
+// A line three pixels wide from a to b.
+void DrawBridge(Mask& m, const Point& a, const Point& b) {
+  const int steps =
+      std::max(1, static_cast<int>(std::ceil(std::hypot(b.first - a.first, b.second - a.second))));
+  for (int k = 0; k <= steps; ++k) {
+    const int x = a.first + static_cast<int>(std::lround((b.first - a.first) * k / double(steps)));
+    const int y =
+        a.second + static_cast<int>(std::lround((b.second - a.second) * k / double(steps)));
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (x + dx >= 0 && y + dy >= 0 && x + dx < W && y + dy < H)
+          m[static_cast<size_t>((y + dy) * W + x + dx)] = 1;
+      }
+    }
+  }
+}
+
+// The gaps of up to `widest` pixels: from each end of a line to the nearest line pixel that is
+// not the same stretch of line. With one_line, only those where the line comes back to itself
+// (an outline drawn with a gap), and only those that leave a white region open; without, every
+// one, as they close the lines. `closed_regions` gets the white regions of the lines with the
+// gaps closed.
+std::vector<Gap> GapsOf(const Mask& line, int widest, bool one_line,
+                        std::vector<int>& closed_regions) {
+  std::vector<int> line_of;
+  PiecesOf(line, line_of);
+  std::vector<Gap> gaps;
+  std::vector<Point> ends;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (!line[static_cast<size_t>(y * W + x)] || !IsLineEnd(line, x, y)) continue;
+      bool near_another = false;
+      for (const Point& e : ends) {
+        near_another = near_another || std::hypot(e.first - x, e.second - y) < 2 * kEndRing;
+      }
+      if (near_another) continue;
+      ends.emplace_back(x, y);
+      const Mask along = NearAlong(line, x, y, 3 * widest);
+      Point best;
+      double nearest = widest + 0.5;
+      for (int dy = -widest; dy <= widest; ++dy) {
+        for (int dx = -widest; dx <= widest; ++dx) {
+          const int qx = x + dx, qy = y + dy;
+          if (qx < 0 || qy < 0 || qx >= W || qy >= H) continue;
+          const size_t q = static_cast<size_t>(qy * W + qx);
+          if (!line[q] || along[q] || std::hypot(dx, dy) >= nearest) continue;
+          if (one_line && line_of[q] != line_of[static_cast<size_t>(y * W + x)]) continue;
+          nearest = std::hypot(dx, dy);
+          best = Point(qx, qy);
+        }
+      }
+      if (nearest > widest) continue;
+      Gap gap;
+      gap.bridge.assign(line.size(), 0);
+      DrawBridge(gap.bridge, Point(x, y), best);
+      gap.end1 = Point(x, y);
+      gap.end2 = best;
+      gaps.push_back(std::move(gap));
+    }
+  }
+  // The regions with every gap closed, and which of them each gap closes off from the paper.
+  Mask closed = line;
+  for (const Gap& gap : gaps) {
+    for (size_t k = 0; k < closed.size(); ++k) closed[k] = closed[k] || gap.bridge[k];
+  }
+  Mask open_lines = line;
+  const std::vector<int> open_regions = Regions(open_lines);
+  closed_regions = Regions(closed);
+  std::vector<size_t> region_size;
+  for (int id : closed_regions) {
+    if (id < 0) continue;
+    if (static_cast<size_t>(id) >= region_size.size()) region_size.resize(id + 1, 0);
+    ++region_size[static_cast<size_t>(id)];
+  }
+  std::vector<Gap> closing;
+  for (Gap& gap : gaps) {
+    for (size_t k = 0; k < gap.bridge.size(); ++k) {
+      if (!gap.bridge[k]) continue;
+      const int x = static_cast<int>(k % W);
+      const int y = static_cast<int>(k / W);
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+          const size_t n = static_cast<size_t>(ny * W + nx);
+          const int id = closed_regions[n];
+          if (id <= 0 || open_regions[n] != 0 ||
+              region_size[static_cast<size_t>(id)] <= gap.enclosed)
+            continue;
+          gap.region = id;
+          gap.enclosed = region_size[static_cast<size_t>(id)];
+        }
+      }
+    }
+    if (!one_line || gap.region > 0) closing.push_back(std::move(gap));
+  }
+  return closing;
+}
+
+// The lines of the drawing, black on white as the finished image would be, with the two ends
+// of the gap ringed in red and the gap between them in light red.
+bool WriteGapPreview(const Mask& line, const Gap& gap, const std::string& path,
+                     std::string& error) {
+  IndexedImage image;
+  image.width = W;
+  image.height = H;
+  for (size_t i = 0; i < image.palette.size(); ++i)
+    image.palette[i] = EgaColourRgb(kPaletteValues[i]);
+  image.pixels.resize(line.size());
+  for (size_t k = 0; k < line.size(); ++k)
+    image.pixels[k] = static_cast<uint8_t>(gap.bridge[k] ? kUnjoinedDotColour
+                                           : line[k]     ? kLineColour
+                                                         : kPaperColour);
+  for (const Point& end : {gap.end1, gap.end2}) {
+    for (int dy = -8; dy <= 8; ++dy) {
+      for (int dx = -8; dx <= 8; ++dx) {
+        const int x = end.first + dx, y = end.second + dy;
+        const int d2 = dx * dx + dy * dy;
+        if (x < 0 || y < 0 || x >= W || y >= H || d2 < 36 || d2 > 64) continue;
+        image.pixels[static_cast<size_t>(y * W + x)] = kGapEndColour;
+      }
+    }
+  }
+  return WriteIndexedPng(path, image, error);
 }
 
 bool ParsePoint(const std::string& text, int& x, int& y) {
@@ -652,33 +916,43 @@ bool ParsePoint(const std::string& text, int& x, int& y) {
 
 int PictureFromImage(const Args& args) {
   static const char kHelp[] =
-      "usage: zigzaggo-tool picture-from-image DRAWING STEM [--dots N] [--subject X,Y]\n"
-      "                                        [--preview OUT.png] [OUTDIR]\n"
+      "usage: zigzaggo-tool picture-from-image DRAWING STEM [--dots N] [--letters]\n"
+      "                          [--subject X,Y] [--preview OUT.png] [OUTDIR]\n"
       "Makes the picture STEM (STEM.DOT, STEM.1, STEM.2 in OUTDIR, default the current\n"
       "directory) from a drawing: a PNG (transparent parts are white paper), JPEG, GIF, BMP,\n"
       "WebP or SVG of a line drawing, a scan or photo of a colouring page, or flat-coloured\n"
       "clip art, of any size. Its lines (in clip art the borders between the colours) become\n"
       "the black lines of the finished image, scaled to fit the picture area with their shape\n"
-      "kept, thickened and their small gaps closed; specks are dropped and pockets too small\n"
-      "to colour filled in. The dots follow the outline of the largest closed part, or of the\n"
-      "part at X,Y (pixels of the drawing), into its notches, clockwise from the top, their\n"
-      "labels beside them; the start image is a plain light sky and ground.\n"
-      "  --dots N            exactly N dots (1 to 99); without it the fewest that follow the\n"
-      "                      outline within 4 pixels, at least 10 and at most 26 (letters)\n"
+      "kept, thickened and their gaps of up to 12 pixels closed; specks are dropped and\n"
+      "pockets too small to colour filled in. The dots follow the outline of the largest\n"
+      "closed part, or of the part at X,Y (pixels of the drawing), into its notches, clockwise\n"
+      "from the top: as many as follow it within 4 pixels, at least 10 and at most 99 (more\n"
+      "than 26: numbers only, said in one line). Detail finer than the dots can follow is left\n"
+      "out of their path and kept in the finished image. Every dot gets a label, beside it,\n"
+      "further out or inside the shape; over a line, with a warning, only where nothing near\n"
+      "is clear. The start image is a plain light sky and ground.\n"
+      "  --dots N            exactly N dots (1 to 99); where the outline needs more, the\n"
+      "                      joining lines cut across its bumps\n"
+      "  --letters           at most 26 dots, so that letters can be chosen: the outline is\n"
+      "                      simplified to fit, saying how far the joining lines cut across it\n"
       "  --subject X,Y       the part of the drawing round the point X,Y gets the dots\n"
       "  --preview OUT.png   also draws the start screen with the dots beside the finished\n"
-      "                      image, as the contact sheet does\n"
-      "A drawing with no closed part, or an outline the dots cannot follow, is refused with\n"
-      "what to change. The result is checked as check-picture does: exit 1 with its faults.\n";
+      "                      image, as the contact sheet does; for an open outline, the lines\n"
+      "                      with the ends of its gap ringed in red\n"
+      "A drawing with no closed part is refused, and so is an outline left open by a wider\n"
+      "gap, naming where it is open. The result is checked as check-picture does: exit 1 with\n"
+      "its faults.\n";
   if (WantsHelp(args, kHelp)) return 0;
   Args words;
   std::vector<std::pair<std::string, std::string>> options;
   std::string message;
-  if (!SplitArgs(args, {"--dots", "--subject", "--preview"}, {}, words, options, message))
+  if (!SplitArgs(args, {"--dots", "--subject", "--preview"}, {"--letters"}, words, options,
+                 message))
     return Refuse(message);
   if (words.size() < 2 || words.size() > 3)
     return Refuse("picture-from-image needs DRAWING and STEM (see --help)");
   int count = 0;
+  bool letters = false;
   bool subject_given = false;
   int subject_x = 0, subject_y = 0;
   std::string preview;
@@ -691,7 +965,9 @@ int PictureFromImage(const Args& args) {
       subject_given = true;
     }
     if (name == "--preview") preview = value;
+    if (name == "--letters") letters = true;
   }
+  if (letters && count > kMostLetterDots) return Refuse("--letters takes at most --dots 26");
   std::string stem = words[1];
   stem = AsciiUpper(stem);
   if (!IsPictureStem(stem)) return Fail("a picture's name is 1 to 8 letters, digits, _ or -");
@@ -716,11 +992,37 @@ int PictureFromImage(const Args& args) {
   // Thickened by two pixels all round and thinned by one: lines a pixel wide become three, and
   // gaps of up to four pixels close.
   line = Shrunk(Grown(line, 2), 1);
+  // Gaps where the pen skipped, up to kClosedGap pixels, are closed.
+  std::vector<int> closed_regions;
+  for (const Gap& gap : GapsOf(line, kClosedGap, false, closed_regions)) {
+    for (size_t k = 0; k < line.size(); ++k) line[k] = line[k] || gap.bridge[k];
+  }
   std::vector<int> regions = Regions(line);
   std::vector<int> part_of;
   std::vector<Part> parts = PartsOf(regions, part_of);
   if (parts.empty()) return Fail(name + " has no lines");
 
+  // A wider gap, of one line, that leaves a region open: the outline is open there.
+  const std::vector<Gap> wide = GapsOf(line, kWidestGap, true, closed_regions);
+  auto drawing_point = [&](const Point& p) {
+    const double scale = place.scale * subject_scale;
+    return "(" + std::to_string(std::lround((p.first - place.ox) / scale)) + ", " +
+           std::to_string(std::lround((p.second - place.oy) / scale)) + ")";
+  };
+  auto open_near = [&](const Gap& gap) {
+    const Point middle((gap.end1.first + gap.end2.first) / 2,
+                       (gap.end1.second + gap.end2.second) / 2);
+    if (!preview.empty()) {
+      std::string error;
+      if (!WriteGapPreview(line, gap, preview, error))
+        std::fprintf(stderr, "zigzaggo-tool: cannot write the preview %s: %s\n", preview.c_str(),
+                     error.c_str());
+    }
+    return "the outline is open near " + drawing_point(middle) + ", between " +
+           drawing_point(gap.end1) + " and " + drawing_point(gap.end2) +
+           ": close it there (gaps of up to " + std::to_string(kClosedGap) +
+           " pixels of the picture are closed)";
+  };
   size_t chosen = 0;
   if (subject_given) {
     const double scale = place.scale * subject_scale;
@@ -735,6 +1037,15 @@ int PictureFromImage(const Args& args) {
         }
       }
     }
+    if (found < 0 && ix >= 0 && iy >= 0 && ix < W && iy < H) {
+      const int inside = closed_regions[static_cast<size_t>(iy * W + ix)];
+      for (const Gap& gap : wide) {
+        if (gap.region == inside)
+          return Fail(name + ": --subject " + std::to_string(subject_x) + "," +
+                      std::to_string(subject_y) +
+                      " lies inside an outline that is open: " + open_near(gap));
+      }
+    }
     if (found < 0)
       return Fail(name + ": --subject " + std::to_string(subject_x) + "," +
                   std::to_string(subject_y) + " lies on no part of the drawing");
@@ -743,6 +1054,16 @@ int PictureFromImage(const Args& args) {
     for (size_t k = 1; k < parts.size(); ++k) {
       if (parts[k].enclosed > parts[chosen].enclosed) chosen = k;
     }
+    // An open outline round more than twice what the largest closed part holds is the subject
+    // the drawing meant.
+    const Gap* widest = nullptr;
+    for (const Gap& gap : wide) {
+      if (gap.enclosed > 2 * parts[chosen].enclosed &&
+          gap.enclosed >= static_cast<size_t>(kLeastOpenRegion) &&
+          (widest == nullptr || gap.enclosed > widest->enclosed))
+        widest = &gap;
+    }
+    if (widest != nullptr) return Fail(name + ": " + open_near(*widest));
   }
   if (parts[chosen].enclosed == 0)
     return Fail(name + (subject_given ? ": the part at --subject" : "") +
@@ -755,9 +1076,22 @@ int PictureFromImage(const Args& args) {
     if (subject[k] && regions[k] == 0) line[k] = 1;
   }
   regions = Regions(line);
-  const std::vector<Point> contour = OuterContour(subject);
+  // Detail finer than the dots can follow (spikes, fringes) is smoothed away in the dots' path,
+  // more each time, until the dots fit; the finished image keeps it.
+  std::vector<Point> contour;
   std::vector<PictureDot> dots;
-  if (!ChooseDots(contour, count, dots, message)) return Fail(name + ": " + message);
+  double cut_by = 0;
+  const size_t most = letters ? kMostLetterDots : kMostDots;
+  DotsChosen chose = DotsChosen::kTooFine;
+  for (int smooth : {0, 3, 5, 8, 12}) {
+    contour =
+        OuterContour(smooth == 0 ? subject : LargestPiece(Grown(Shrunk(subject, smooth), smooth)));
+    std::string why;
+    chose = ChooseDots(contour, count, most, dots, cut_by, why);
+    if (smooth == 0 || chose != DotsChosen::kTooFine) message = why;
+    if (chose != DotsChosen::kTooFine) break;
+  }
+  if (chose != DotsChosen::kChosen) return Fail(name + ": " + message);
 
   PixelImage finished;
   finished.width = W;
@@ -772,8 +1106,9 @@ int PictureFromImage(const Args& args) {
   std::fill(start.pixels.begin() + kGroundTop * W, start.pixels.end(), kGroundColour);
   std::vector<std::string> warnings;
   int error_line = 0;
-  if (!PlaceLabels(dots, start, warnings, error_line, message))
+  if (!PlaceLabels(dots, start, warnings, error_line, message, true))
     return Fail("dot " + std::to_string(error_line) + ": " + message);
+  for (const std::string& w : warnings) std::fprintf(stderr, "zigzaggo-tool: %s\n", w.c_str());
 
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
@@ -785,11 +1120,25 @@ int PictureFromImage(const Args& args) {
     return Fail("cannot write the picture's files in " + out_dir);
   if (!preview.empty() && !WriteContactSheet(out_dir, {stem}, preview, message))
     return Fail("cannot write the preview " + preview + ": " + message);
-  const std::vector<std::string> faults = CheckPicture(out_dir, stem);
-  for (const std::string& f : faults) std::fprintf(stderr, "zigzaggo-tool: %s\n", f.c_str());
-  if (!faults.empty()) return 1;
+  // A label that had to go over a line is a warning already, not a fault.
+  const bool crowded = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("no clear place for its label") != std::string::npos;
+  });
+  bool faulty = false;
+  for (const std::string& f : CheckPicture(out_dir, stem)) {
+    if (crowded && f.find(": the label of dot ") != std::string::npos) continue;
+    std::fprintf(stderr, "zigzaggo-tool: %s\n", f.c_str());
+    faulty = true;
+  }
+  if (faulty) return 1;
   std::printf("%s: %zu dots along an outline of %zu pixels\n", stem.c_str(), dots.size(),
               contour.size());
+  if (dots.size() > static_cast<size_t>(kMostLetterDots))
+    std::printf("%s: more than 26 dots, so numbers only (--letters simplifies it to 26)\n",
+                stem.c_str());
+  if (cut_by > 0)
+    std::printf("%s: simplified to %zu dots, which cut across the outline by up to %ld pixels\n",
+                stem.c_str(), dots.size(), std::lround(cut_by));
   return 0;
 }
 

@@ -16,6 +16,8 @@ constexpr double kDiscClear = 4.5;     // centre to label: the disc, then a free
 constexpr double kLineClear = 1.5;     // joining line to label: the line, then a free pixel
 constexpr double kSegmentClear = 6.0;  // joining line to another dot's centre
 constexpr double kPi = 3.14159265358979;
+constexpr int kLabelRings = 8;      // rings of places round a dot, 4 pixels apart
+constexpr int kFarthestLabel = 60;  // then any place this far from the dot
 
 // Distance from a point to the box's pixels, each pixel a unit square around its centre.
 double PointBoxDistance(double x, double y, const Box& b) {
@@ -66,9 +68,11 @@ bool InsideArea(const Box& box) {
 }
 
 // Why the label of dot `index` (0-based) at (lx, ly) is not clear in one of the label modes;
-// "" when it is. Labels of the dots marked in `settled` are taken into account.
+// "" when it is. Labels of the dots marked in `settled` are taken into account; with
+// mind_lines false, the discs and joining lines are not.
 std::string LabelProblem(const std::vector<PictureDot>& dots, size_t index, int lx, int ly,
-                         const std::vector<bool>& settled, const PixelImage& start) {
+                         const std::vector<bool>& settled, const PixelImage& start,
+                         bool mind_lines = true) {
   const bool both = dots.size() <= static_cast<size_t>(kMostLetterDots);
   const int number = static_cast<int>(index + 1);
   for (bool letters : {false, true}) {
@@ -76,11 +80,11 @@ std::string LabelProblem(const std::vector<PictureDot>& dots, size_t index, int 
     const std::string as = letters ? "as a letter " : "as a number ";
     const Box box = LabelBox(number, lx, ly, letters);
     if (!InsideArea(box)) return as + "lies outside x 104 to 639, y 0 to 367";
-    for (size_t j = 0; j < dots.size(); ++j) {
+    for (size_t j = 0; j < dots.size() && mind_lines; ++j) {
       if (PointBoxDistance(dots[j].x, dots[j].y, box) < kDiscClear)
         return as + "touches the disc of dot " + std::to_string(j + 1);
     }
-    for (size_t j = 0; j + 1 < dots.size(); ++j) {
+    for (size_t j = 0; j + 1 < dots.size() && mind_lines; ++j) {
       if (SegmentBoxDistance(dots[j], dots[j + 1], box) < kLineClear)
         return as + "touches the line from dot " + std::to_string(j + 1) + " to dot " +
                std::to_string(j + 2);
@@ -136,9 +140,11 @@ bool IsLightColour(int colour) {
 }
 
 // The places tried are those beside, above, below and at a slant from the disc, in three rings,
-// looking outward from the middle of the picture first.
+// looking outward from the middle of the picture first; then the same further out, then every
+// place within kFarthestLabel of the dot, nearest first, which may be inside the shape.
 bool PlaceLabels(std::vector<PictureDot>& dots, const PixelImage& start,
-                 std::vector<std::string>& warnings, int& error_line, std::string& error) {
+                 std::vector<std::string>& warnings, int& error_line, std::string& error,
+                 bool over_lines_when_crowded) {
   const bool both = dots.size() <= static_cast<size_t>(kMostLetterDots);
   std::vector<bool> settled(dots.size());
   for (size_t i = 0; i < dots.size(); ++i) settled[i] = dots[i].placed;
@@ -182,7 +188,7 @@ bool PlaceLabels(std::vector<PictureDot>& dots, const PixelImage& start,
     std::vector<Place> places;
     const double outward = std::atan2(d.y - mid_y, d.x - mid_x);
     int order = 0;
-    for (int ring = 0; ring < 3; ++ring) {
+    for (int ring = 0; ring < kLabelRings; ++ring) {
       const int near = 6 + 4 * ring;    // beside, above or below the disc
       const int corner = 4 + 4 * ring;  // at a slant
       for (int sy = -1; sy <= 1; ++sy) {
@@ -197,6 +203,13 @@ bool PlaceLabels(std::vector<PictureDot>& dots, const PixelImage& start,
         }
       }
     }
+    // Every place near the dot, its label's middle nearest to the dot first.
+    for (int dy = -kFarthestLabel; dy <= kFarthestLabel; dy += 2) {
+      for (int dx = -kFarthestLabel; dx <= kFarthestLabel; dx += 2) {
+        places.push_back(
+            {1000.0 + std::hypot(dx, dy), order++, d.x + dx - w / 2, d.y + dy - h / 2});
+      }
+    }
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
       return a.turn != b.turn ? a.turn < b.turn : a.order < b.order;
     });
@@ -209,6 +222,18 @@ bool PlaceLabels(std::vector<PictureDot>& dots, const PixelImage& start,
         found = true;
         break;
       }
+    }
+    // Crowded: the nearest place clear of the other labels, on a joining line or a disc.
+    for (size_t k = 0; k < places.size() && !found && over_lines_when_crowded; ++k) {
+      const Place& p = places[k];
+      if (p.turn < 1000.0 || !LabelProblem(dots, i, p.lx, p.ly, settled, start, false).empty())
+        continue;
+      d.labelX = p.lx;
+      d.labelY = p.ly;
+      settled[i] = true;
+      found = true;
+      warnings.push_back("dot " + std::to_string(number) +
+                         ": warning: no clear place for its label, which lies over a line");
     }
     if (!found) {
       error_line = d.line;

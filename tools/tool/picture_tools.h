@@ -64,10 +64,13 @@ struct PixelImage {
 // Puts every label the dots leave open (placed false) beside its dot, clear of every disc,
 // joining line and other label and on light pixels of the start image (536 wide, drawn from
 // x 104), for numbers and, for 26 dots or fewer, for letters too. Given labels are looked at
-// the same way and their problems added to `warnings`. False, with the dot's line and why in
-// error_line and error, when a label finds no place.
+// the same way and their problems added to `warnings`. A label with no clear place beside its
+// dot goes further out, or inside the shape; with over_lines_when_crowded, when none is clear
+// anywhere near, it goes over a joining line or disc with a warning. False, with the dot's
+// line and why in error_line and error, when a label finds no place.
 bool PlaceLabels(std::vector<PictureDot>& dots, const PixelImage& start,
-                 std::vector<std::string>& warnings, int& error_line, std::string& error);
+                 std::vector<std::string>& warnings, int& error_line, std::string& error,
+                 bool over_lines_when_crowded = false);
 
 // A picture image as the game's files hold it: a PCX in the game's palette, packed.
 std::vector<uint8_t> PackedImage(const PixelImage& image);
