@@ -71,12 +71,14 @@ void StartUp(Game& g) {
     // find it.
     const int line = m.host.SkippedSettingsLine();
     if (line > 0) {
-      ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings: line"),
-                MessageWith("alert", "%s was skipped!", std::to_string(line)),
-                Message("button", "Ok"));
+      // TRANSLATORS: "%1$s" is the number of the line in the settings file.
+      ShowAlert(
+          m, g.sound, g.random, g.sprites, -1,
+          MessageWith("alert", "Your settings: line\n%1$s was skipped!", std::to_string(line)),
+          Message("button", "Ok"));
     } else {
-      ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", "Your settings have"),
-                Message("alert", "a line I skipped!"), Message("button", "Ok"));
+      ShowAlert(m, g.sound, g.random, g.sprites, -1,
+                Message("alert", "Your settings have\na line I skipped!"), Message("button", "Ok"));
     }
   }
 }

@@ -79,11 +79,11 @@ void ShowTitle(Game& g) {
     }
   }
   if (status != 0) {
-    // TRANSLATORS: "%s" is the error number with a blank before it (" 1011"); the alert's
-    // second line ends the sentence ("opening TITLE!", "opening picture!").
+    // TRANSLATORS: "%1$s" is the error number ("1011"); the English has two blanks before it
+    // as the original game showed it, a translation needs only one.
     ShowAlert(m, g.sound, g.random, g.sprites, -1,
-              MessageWith("alert", "Error %s while", NumberText(status)),
-              Message("alert", "opening TITLE!"), Message("button", "Oops"));
+              MessageWith("alert", "Error  %1$s while\nopening TITLE!", std::to_string(status)),
+              Message("button", "Oops"));
   }
 
   DrawRaisedFrame(m, kFrameX, kFrameY, kFrameWidth, kFrameHeight, 0);

@@ -42,34 +42,34 @@ constexpr const char* kSavedPictureName = MessageId("file name", "Zig-Zaggo pict
 // What the player is told about printouts, each line at most 20 characters so that it clears
 // the alert box's icon.
 PrinterJobNote SavedInPicturesNote() {
-  return {MessageId("alert", "I saved your picture"), MessageId("alert", "in your Pictures!")};
+  return JobNote(MessageId("alert", "I saved your picture\nin your Pictures!"));
 }
 PrinterJobNote SavedAtHomeNote() {
-  return {MessageId("alert", "I saved your picture"), MessageId("alert", "in your home folder!")};
+  return JobNote(MessageId("alert", "I saved your picture\nin your home folder!"));
 }
 PrinterJobNote NotSavedNote() {
-  return {MessageId("alert", "I could not save"), MessageId("alert", "your picture!")};
+  return JobNote(MessageId("alert", "I could not save\nyour picture!"));
 }
 PrinterJobNote NotSentNote() {
-  return {MessageId("alert", "I could not send it"), MessageId("alert", "to the printer!")};
+  return JobNote(MessageId("alert", "I could not send it\nto the printer!"));
 }
 PrinterJobNote FolderMissingNote() {
-  return {MessageId("alert", "The printout folder"), MessageId("alert", "is not there!")};
+  return JobNote(MessageId("alert", "The printout folder\nis not there!"));
 }
 PrinterJobNote IsFolderNote() {
-  return {MessageId("alert", "Your printout name"), MessageId("alert", "is a folder!")};
+  return JobNote(MessageId("alert", "Your printout name\nis a folder!"));
 }
 PrinterJobNote BrokenLinkNote() {
-  return {MessageId("alert", "Your printout file"), MessageId("alert", "is a broken link!")};
+  return JobNote(MessageId("alert", "Your printout file\nis a broken link!"));
 }
 PrinterJobNote LinkNote() {
-  return {MessageId("alert", "Your printout file"), MessageId("alert", "is only a link!")};
+  return JobNote(MessageId("alert", "Your printout file\nis only a link!"));
 }
 PrinterJobNote NotPlainNote() {
-  return {MessageId("alert", "Your printout file"), MessageId("alert", "is not a plain file!")};
+  return JobNote(MessageId("alert", "Your printout file\nis not a plain file!"));
 }
 PrinterJobNote ReadOnlyNote() {
-  return {MessageId("alert", "Your printout file"), MessageId("alert", "can't be written!")};
+  return JobNote(MessageId("alert", "Your printout file\ncan't be written!"));
 }
 
 std::string Env(const char* name) {

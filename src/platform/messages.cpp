@@ -100,18 +100,34 @@ std::string MessageUtf8(const char* context, const std::string& english) {
 std::string MessageWith(const char* context, const std::string& english, const std::string& first,
                         const std::string& second) {
   const std::string format = Message(context, english);
+  const std::string* const fills[] = {&first, &second};
   std::string text;
-  int filled = 0;
+  size_t next = 0;
   for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-      text += filled == 0 ? first : second;
-      ++filled;
+    if (format[i] != '%') {
+      text += format[i];
+      continue;
+    }
+    // "%1$s" and "%2$s" name their number; a plain "%s" takes the next one in turn.
+    if (i + 3 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2') &&
+        format[i + 2] == '$' && format[i + 3] == 's') {
+      text += *fills[format[i + 1] - '1'];
+      i += 3;
+    } else if (i + 1 < format.size() && format[i + 1] == 's') {
+      if (next < 2) text += *fills[next];
+      ++next;
       ++i;
     } else {
       text += format[i];
     }
   }
   return text;
+}
+
+MessageLines SplitMessage(const std::string& text) {
+  const size_t end = text.find('\n');
+  if (end == std::string::npos) return {text, ""};
+  return {text.substr(0, end), text.substr(end + 1)};
 }
 
 bool Cp437FromUtf8(const std::string& utf8, std::string& cp437) {

@@ -9,7 +9,10 @@
 //   "title"       the title picture's line, at most 19 columns
 //   "text screen" a line of the 80-column text screen
 //   "file name"   the name of a file the game saves, in UTF-8 (MessageUtf8)
-// A "%s" in a text is filled in by MessageWith, in order.
+// A "%1$s" or "%2$s" in a text is filled in by MessageWith with its first or second number, in
+// whatever order the language puts them; a plain "%s" takes them in turn. An alert's text is one
+// sentence with a line break ("\n") where its first line ends: SplitMessage parts it into the
+// box's two lines, each of at most 20 columns.
 #ifndef ZZ_PLATFORM_MESSAGES_H
 #define ZZ_PLATFORM_MESSAGES_H
 
@@ -29,9 +32,17 @@ void ChooseLanguage(const std::string& code, const std::string& locale_dir);
 // The text shown for `english` in `context`, in code page 437 as the screen draws it: the chosen
 // language's translation, or the English itself.
 std::string Message(const char* context, const std::string& english);
-// The same with each "%s" replaced in turn by first and second.
+// The same with "%1$s" replaced by first and "%2$s" by second, and each plain "%s" in turn by
+// first and then second.
 std::string MessageWith(const char* context, const std::string& english, const std::string& first,
                         const std::string& second = "");
+// The two lines of an alert's text: up to its first line break and after it; the second is empty
+// when the text has no line break.
+struct MessageLines {
+  std::string line1;
+  std::string line2;
+};
+MessageLines SplitMessage(const std::string& text);
 // The text for `english` in `context` as UTF-8, for words shown outside the game's screen (the
 // name of a saved picture's file): the translation as the catalogue holds it, or the English.
 std::string MessageUtf8(const char* context, const std::string& english);

@@ -22,10 +22,9 @@ PrinterJobNote PrinterRefusal(Machine& m) {
 }
 
 PrinterJobNote PrintGateNote(bool print_on, int delay_s, int64_t last_print_us, int64_t now_us) {
-  if (!print_on)
-    return {MessageId("alert", "Printing has been"), MessageId("alert", "switched off!")};
+  if (!print_on) return JobNote(MessageId("alert", "Printing has been\nswitched off!"));
   if (delay_s > 0 && last_print_us >= 0 && now_us - last_print_us < delay_s * int64_t{1000000}) {
-    return {MessageId("alert", "Please wait a little"), MessageId("alert", "before printing!")};
+    return JobNote(MessageId("alert", "Please wait a little\nbefore printing!"));
   }
   return {};
 }

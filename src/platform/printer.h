@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/messages.h"
+
 namespace zz {
 
 struct Machine;
@@ -34,6 +36,12 @@ struct PrinterJobNote {
   std::string line1;
   std::string line2;
 };
+
+// The note of an alert's whole English text, its two lines parted at the line break.
+inline PrinterJobNote JobNote(const std::string& text) {
+  const MessageLines lines = SplitMessage(text);
+  return {lines.line1, lines.line2};
+}
 
 // The status byte (bit 5 out of paper, bit 3 I/O error, bit 0 time-out).
 int PrinterStatus(Machine& m);

@@ -73,8 +73,17 @@ bool ReadNumber(const std::vector<uint8_t>& bytes, size_t end, size_t& at, int& 
   return true;
 }
 
-void ShowPictureAlert(Game& g, const std::string& line1, const std::string& line2) {
-  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, Message("button", "Oops"));
+void ShowPictureAlert(Game& g, const std::string& text) {
+  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, text, Message("button", "Oops"));
+}
+
+// The alert of a picture that could not be opened, with the error's number. The English keeps
+// the two blanks the number always had before it.
+void ShowOpeningError(Game& g, int status) {
+  // TRANSLATORS: "%1$s" is the error number ("1011"); the English has two blanks before it as
+  // the original game showed it, a translation needs only one.
+  ShowPictureAlert(
+      g, MessageWith("alert", "Error  %1$s while\nopening picture!", std::to_string(status)));
 }
 
 }  // namespace
@@ -106,8 +115,7 @@ std::string PictureImageName(const std::string& pictureName, const std::string& 
 }
 
 void ShowPictureError(Game& g, int status) {
-  ShowPictureAlert(g, MessageWith("alert", "Error %s while", NumberText(status)),
-                   Message("alert", "opening picture!"));
+  ShowOpeningError(g, status);
 }
 
 void StartPicture(Game& g, const std::string& pictureName) {
@@ -143,11 +151,9 @@ void StartPicture(Game& g, const std::string& pictureName) {
     g.dotsInPlay = 0;
     g.colouringMode = 0;
     if (open_error != kFileOk) {
-      ShowPictureAlert(g, MessageWith("alert", "Error %s while", NumberText(open_error)),
-                       Message("alert", "opening picture!"));
+      ShowOpeningError(g, open_error);
     } else {
-      ShowPictureAlert(g, Message("alert", "This picture has"),
-                       Message("alert", "no dots to join!"));
+      ShowPictureAlert(g, Message("alert", "This picture has\nno dots to join!"));
     }
     MouseShow(m);
     return;

@@ -59,8 +59,14 @@ constexpr uint8_t kBitImage[] = {0x1b, 0x4c, 0xc0, 0x03};           // 120 dots 
 constexpr uint8_t kLineEnd[] = {0x0d, 0x0a};
 constexpr uint8_t kPageEnd[] = {0x0d, 0x0a, 0x0c};  // a line end and the form feed
 
-void Alert(Game& g, const std::string& line1, const std::string& line2) {
-  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, line1, line2, Message("button", "Oops"));
+void Alert(Game& g, const std::string& text) {
+  ShowAlert(g.m, g.sound, g.random, g.sprites, -1, text, Message("button", "Oops"));
+}
+
+// The player's words for what the printer says: its two English lines are one text.
+std::string NoteText(const PrinterJobNote& note) {
+  const std::string english = note.line1 + '\n' + note.line2;
+  return Message("alert", english);
 }
 
 // Offers one byte until the printer takes it. False when the print stops: an alert has told the
@@ -79,18 +85,16 @@ bool SendByte(Game& g, uint8_t byte, int place) {
         m.host.WaitUntil(m.host.NowMicros() + kIoErrorPauseMicros);
         break;
       case PrinterOutcome::kOutOfPaper:
-        Alert(g, Message("alert", "Something is wrong"), Message("alert", "with your printer!"));
+        Alert(g, Message("alert", "Something is wrong\nwith your printer!"));
         return false;
       case PrinterOutcome::kDeviceFault:
-        Alert(g, Message("alert", "A printer error has"),
-              Message("alert", "occurred. Printing stopped!"));
+        Alert(g, Message("alert", "A printer error has\noccurred. Printing stopped!"));
         return false;
       case PrinterOutcome::kOtherError:
-        // TRANSLATORS: the printer's error number, then where on the page it arose (0 to 47).
-        Alert(g,
-              MessageWith("alert", "Error %s at %s", std::to_string(reply.error),
-                          std::to_string(place)),
-              Message("alert", "Printing stopped!"));
+        // TRANSLATORS: "%1$s" is the printer's error number, "%2$s" where on the page it arose
+        // (0 to 47).
+        Alert(g, MessageWith("alert", "Error %1$s at %2$s\nPrinting stopped!",
+                             std::to_string(reply.error), std::to_string(place)));
         return false;
     }
     // A printer that keeps failing (switched off, cable out) must not hold the game: Esc stops
@@ -158,21 +162,20 @@ void PrintPicture(Game& g) {
   // written: the player is told why, and nothing is sent.
   const PrinterJobNote refusal = PrinterRefusal(m);
   if (!refusal.line1.empty() || !refusal.line2.empty()) {
-    Alert(g, Message("alert", refusal.line1), Message("alert", refusal.line2));
+    Alert(g, NoteText(refusal));
     return;
   }
   const int status = PrinterStatus(m);
   if (status & kPrinterOutOfPaperBit) {
-    Alert(g, Message("alert", "Your printer is"), Message("alert", "out of paper!"));
+    Alert(g, Message("alert", "Your printer is\nout of paper!"));
     return;
   }
   if (status & kPrinterTimeOutBit) {
-    // TRANSLATORS: "Your printer" begins two alerts: "is off-line!" and "isn't turned on!".
-    Alert(g, Message("alert", "Your printer"), Message("alert", "is off-line!"));
+    Alert(g, Message("alert", "Your printer\nis off-line!"));
     return;
   }
   if (status & kPrinterIoErrorBit) {
-    Alert(g, Message("alert", "Your printer"), Message("alert", "isn't turned on!"));
+    Alert(g, Message("alert", "Your printer\nisn't turned on!"));
     return;
   }
 
@@ -194,8 +197,7 @@ void PrintPicture(Game& g) {
   PutImage(m, kWindowLeft, kWindowTop, g.saveUnder, PutMode::kCopy);
   MouseShow(m);
   if (!note.line1.empty() || !note.line2.empty()) {
-    ShowAlert(m, g.sound, g.random, g.sprites, -1, Message("alert", note.line1),
-              Message("alert", note.line2), Message("button", "Ok"));
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, NoteText(note), Message("button", "Ok"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
@@ -129,6 +130,13 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   MouseShow(m);
   // Back to the caller's own count of hides.
   while (m.mouse.counter > callerCounter) MouseHide(m);
+}
+
+void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
+               const SpriteBank& sprites, int icon, const std::string& text,
+               const std::string& caption) {
+  const MessageLines lines = SplitMessage(text);
+  ShowAlert(m, sound, random, sprites, icon, lines.line1, lines.line2, caption);
 }
 
 }  // namespace zz

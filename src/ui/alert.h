@@ -19,6 +19,10 @@ namespace zz {
 void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
                const SpriteBank& sprites, int icon, const std::string& line1,
                const std::string& line2, const std::string& caption);
+// The same with one text for both lines, parted at its line break.
+void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
+               const SpriteBank& sprites, int icon, const std::string& text,
+               const std::string& caption);
 
 // The first column of a text of n characters centred on the box: 41 - n / 2, a half going to
 // the even neighbour.

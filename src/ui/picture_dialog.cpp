@@ -260,8 +260,8 @@ std::string ChoosePicture(Machine& m, const SoundState& sound, RandomSequence& r
 
   if (!d.okPressed) return "";
   if (d.selected == 0) {
-    ShowAlert(m, sound, random, sprites, -1, Message("alert", "You didn't select"),
-              Message("alert", "a picture!"), Message("button", "Oops"));
+    ShowAlert(m, sound, random, sprites, -1, Message("alert", "You didn't select\na picture!"),
+              Message("button", "Oops"));
     return "";
   }
   return pictureNames[static_cast<size_t>(d.selected - 1)];

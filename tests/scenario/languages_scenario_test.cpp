@@ -85,12 +85,19 @@ int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, i
 }
 
 // The words of one language as the screen holds them: the catalogue's, in code page 437.
+// The alert's text is one sentence; the box shows it parted at its line break.
 struct Words {
-  std::string line1, line2, oops, ok, cancel, title, printing;
+  std::string alert, line1, line2, oops, ok, cancel, title, printing;
 };
 
 Words WordsOf(const std::string& language) {
-  Words w{"You didn't select",           "a picture!", "Oops", "Ok", "Cancel", "Join the dots!",
+  Words w{"You didn't select\na picture!",
+          "You didn't select",
+          "a picture!",
+          "Oops",
+          "Ok",
+          "Cancel",
+          "Join the dots!",
           "Printing - Press Esc To Stop"};
   if (language == "en") return w;
   const auto entries = testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po");
@@ -103,8 +110,11 @@ Words WordsOf(const std::string& language) {
     }
     ADD_FAILURE() << language << " does not translate \"" << text << "\"";
   };
-  take("alert", w.line1);
-  take("alert", w.line2);
+  take("alert", w.alert);
+  const size_t end = w.alert.find('\n');
+  EXPECT_NE(end, std::string::npos) << language << ": the alert has two lines: " << w.alert;
+  w.line1 = w.alert.substr(0, end);
+  w.line2 = end == std::string::npos ? "" : w.alert.substr(end + 1);
   take("button", w.oops);
   take("button", w.ok);
   take("button", w.cancel);
@@ -128,8 +138,11 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   ASSERT_EQ(RunInLanguage(language), 0) << language;
   const Words w = WordsOf(language);
 
-  // The alert: its lines one column right of centre beside the icon, its caption centred.
+  // The alert: its sentence parted at its line break into its two lines, each one column right
+  // of centre beside the icon, its caption centred.
   const IndexedImage alert = Shot("alert.png");
+  ASSERT_FALSE(w.line1.empty()) << language;
+  ASSERT_FALSE(w.line2.empty()) << language;
   const int n1 = static_cast<int>(w.line1.size());
   const int n2 = static_cast<int>(w.line2.size());
   const int nc = static_cast<int>(w.oops.size());

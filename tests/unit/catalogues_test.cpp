@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/screen.h"
@@ -24,19 +25,59 @@ namespace {
 const std::map<std::string, int> kColumns = {
     {"alert", 20}, {"button", 6}, {"printing", 28}, {"title", 19}, {"text screen", 80},
 };
-// A number filled in for "%s" takes at most this many columns (" 1011", "-32768" aside).
+// A number filled in for "%s" or "%1$s" takes at most this many columns ("32767").
 constexpr int kNumberColumns = 5;
 
+// The places for numbers in a text, in the order they stand: 1 for "%1$s", 2 for "%2$s", 0 for
+// a plain "%s".
+std::vector<int> Places(const std::string& text) {
+  std::vector<int> places;
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (text.compare(at, 2, "%s") == 0) places.push_back(0);
+    if (text.compare(at, 4, "%1$s") == 0) places.push_back(1);
+    if (text.compare(at, 4, "%2$s") == 0) places.push_back(2);
+  }
+  return places;
+}
+
 int Placeholders(const std::string& text) {
-  int n = 0;
-  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++n;
-  return n;
+  return static_cast<int>(Places(text).size());
+}
+
+// The places as a language may order them: the same numbers, whatever their order.
+std::vector<int> SortedPlaces(const std::string& text) {
+  std::vector<int> places = Places(text);
+  std::sort(places.begin(), places.end());
+  return places;
 }
 
 // The columns the text fills on the screen, in code page 437, with its numbers filled in.
 int Columns(const std::string& cp437) {
-  const int n = Placeholders(cp437);
-  return static_cast<int>(cp437.size()) - 2 * n + kNumberColumns * n;
+  int columns = 0;
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    if (cp437.compare(i, 2, "%s") == 0) {
+      columns += kNumberColumns;
+      i += 1;
+    } else if (cp437.compare(i, 4, "%1$s") == 0 || cp437.compare(i, 4, "%2$s") == 0) {
+      columns += kNumberColumns;
+      i += 3;
+    } else {
+      ++columns;
+    }
+  }
+  return columns;
+}
+
+// The lines of a text as the screen shows them: an alert's two, any other text's one.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
 }
 
 bool HasGlyph(int font_height, uint8_t ch) {
@@ -68,17 +109,24 @@ TEST(Catalogues, TranslationsFitTheirPlaceAndUseOnlyTheFontsCharacters) {
       const std::string where = code + " \"" + e.english + "\": \"" + e.translation + "\"";
       std::string cp437;
       EXPECT_TRUE(Cp437FromUtf8(e.translation, cp437)) << where << " has a letter not in the fonts";
-      EXPECT_LE(Columns(cp437), room->second) << where << " is too long for its " << e.context;
-      EXPECT_EQ(Placeholders(e.translation), Placeholders(e.english)) << where;
+      const std::vector<std::string> lines = Lines(cp437);
+      // An alert is one sentence on its two lines; every other text stands on one line.
+      EXPECT_EQ(lines.size(), e.context == "alert" ? Lines(e.english).size() : 1u)
+          << where << " has its line breaks where the English has none";
+      for (const std::string& line : lines) {
+        EXPECT_LE(Columns(line), room->second)
+            << where << ": \"" << line << "\" is too long for its " << e.context;
+      }
+      EXPECT_EQ(SortedPlaces(e.translation), SortedPlaces(e.english)) << where;
       for (char ch : cp437) {
         const auto byte = static_cast<uint8_t>(ch);
-        if (byte == ' ') continue;
+        if (byte == ' ' || (byte == '\n' && e.context == "alert")) continue;
         EXPECT_TRUE(HasGlyph(16, byte) && HasGlyph(14, byte))
             << where << ": character " << int{byte} << " is blank in a font";
       }
     }
   }
-  EXPECT_GT(checked, 200) << "the six catalogues translate the game's words";
+  EXPECT_GT(checked, 180) << "the six catalogues translate the game's words";
 }
 
 TEST(Catalogues, FileNamesHaveOnePlaceForTheDateAndNoSlash) {
@@ -113,7 +161,27 @@ TEST(Catalogues, MessagesStayEnglishWithoutALanguage) {
   ChooseLanguage("en", "");
   EXPECT_EQ(Message("button", "Oops"), "Oops");
   EXPECT_EQ(MessageWith("alert", "Error %s at %s", "3", "12"), "Error 3 at 12");
-  EXPECT_EQ(MessageWith("alert", "Error %s while", NumberText(7)), "Error  7 while");
+  EXPECT_EQ(MessageWith("alert", "Error %1$s at %2$s", "3", "12"), "Error 3 at 12");
+  EXPECT_EQ(MessageWith("alert", "Error  %1$s while", std::to_string(7)), "Error  7 while");
+}
+
+// A language may put the numbers the other way round: each "%N$s" takes its own number.
+TEST(Catalogues, NumberedPlacesTakeTheirOwnNumberInAnyOrder) {
+  ChooseLanguage("en", "");
+  EXPECT_EQ(MessageWith("alert", "at %2$s error %1$s", "3", "12"), "at 12 error 3");
+  EXPECT_EQ(MessageWith("alert", "%2$s%1$s%2$s", "a", "b"), "bab");
+  EXPECT_EQ(MessageWith("alert", "line %1$s", "7"), "line 7");
+  EXPECT_EQ(MessageWith("alert", "100% %s", "sure"), "100% sure") << "a lone % stays";
+}
+
+// An alert's text parts into the box's two lines at its line break.
+TEST(Catalogues, AnAlertsTextPartsIntoItsTwoLines) {
+  const MessageLines two = SplitMessage("Your printer\nis off-line!");
+  EXPECT_EQ(two.line1, "Your printer");
+  EXPECT_EQ(two.line2, "is off-line!");
+  const MessageLines one = SplitMessage("Printing stopped!");
+  EXPECT_EQ(one.line1, "Printing stopped!");
+  EXPECT_EQ(one.line2, "");
 }
 
 // The desktop's choice, as the window's game takes it: LANGUAGE first, else LC_ALL, LC_MESSAGES
@@ -131,7 +199,7 @@ TEST(Catalogues, TheLanguageComesFromTheDesktopOrThePlayer) {
       {"", "", "de_DE.UTF-8", "",
        "Zur\x81"
        "ck"},
-      {"", "it_IT.UTF-8", "de_DE.UTF-8", "", "Esci"},
+      {"", "it_IT.UTF-8", "de_DE.UTF-8", "", "Chiudi"},
       {"fr:de", "", "nl_NL.UTF-8", "", "Retour"},
       {"xx:es", "", "", "", "Volver"},
       {"fr", "", "", "pt_PT", "Voltar"},

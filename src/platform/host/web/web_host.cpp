@@ -395,7 +395,7 @@ PrinterJobNote WebHost::PrinterEndJob(bool completed) {
   const Printout printout = PrintoutOfJob(job);
   zz_page_download(printout.bytes.data(), static_cast<int>(printout.bytes.size()),
                    printout.file_name.c_str(), printout.mime_type.c_str());
-  return {MessageId("alert", "Your picture is"), MessageId("alert", "ready to download!")};
+  return JobNote(MessageId("alert", "Your picture is\nready to download!"));
 }
 
 }  // namespace zz
