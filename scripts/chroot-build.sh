@@ -10,23 +10,28 @@
 #      game played under a virtual display, the installed runner speaking the languages).
 # The packages, the build log, lintian's report and the autopkgtest log land in
 # build-chroot/SUITE/out/; each step's time is printed at the end. Needs root.
-# Usage: scripts/chroot-build.sh bookworm|trixie [--keep]
+# Usage: scripts/chroot-build.sh bookworm|trixie [--keep | --prepare | --prepared]
 #   --keep      keeps the system in build-chroot/SUITE/root, to look inside with chroot
+#   --prepare   only makes the system and installs the build dependencies (steps 1 and 2), which
+#               mostly wait for the archive and the disk: CI does it while it compiles elsewhere
+#   --prepared  goes on from step 3 in the system that --prepare made
 #   DEB_BUILD_OPTIONS  as for dpkg-buildpackage (default: parallel= every core)
 #   ZZ_MIRROR   the Debian archive to use instead of the one apt's sources name
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/chroot-build.sh bookworm|trixie [--keep | --prepare | --prepared]"
 suite=${1:-}
-keep=0
+mode=${2:-all}
 case "$suite" in
   bookworm | trixie) ;;
-  *) echo "usage: scripts/chroot-build.sh bookworm|trixie [--keep]" >&2; exit 2 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
-case "${2:-}" in
-  "") ;;
-  --keep) keep=1 ;;
-  *) echo "usage: scripts/chroot-build.sh bookworm|trixie [--keep]" >&2; exit 2 ;;
+case "$mode" in
+  all | --keep | --prepare | --prepared) ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
+keep=0
+[ "$mode" = all ] || [ "$mode" = --prepared ] || keep=1
 [ "$(id -u)" = 0 ] || { echo "scripts/chroot-build.sh makes a system with debootstrap: run it as root" >&2; exit 2; }
 
 # The host needs debootstrap to make the system and dpkg-dev to make the source package.
@@ -97,40 +102,60 @@ as_builder() {
     HOME=/home/builder LANG=C.UTF-8 "$@"
 }
 
-# --- 1. The system ---
-[ -d "$root" ] && { umount -R "$root/dev" "$root/proc" 2>/dev/null || true; rm -rf --one-file-system "$root"; }
-rm -rf "$out"
-mkdir -p "$here" "$out"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$out/debootstrap.log" 2>&1 ||
-  { tail -n 20 "$out/debootstrap.log"; fail "debootstrap $suite from $mirror"; }
-printf 'deb %s %s main\ndeb %s %s-updates main\n' "$mirror" "$suite" "$mirror" "$suite" \
-  >"$root/etc/apt/sources.list"
-# The host's way out to the archive (a proxy, if apt has one) and its name service.
-apt-config dump | grep -i '::proxy' >"$root/etc/apt/apt.conf.d/01proxy" || rm -f "$root/etc/apt/apt.conf.d/01proxy"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-# A throwaway system: dpkg need not wait for the disk, apt fetches no translated descriptions and
-# man-db does not index the pages of every package installed.
-echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
-echo 'Acquire::Languages "none";' >"$root/etc/apt/apt.conf.d/02no-languages"
-mount -t proc proc "$root/proc"
-mounted+=("$root/proc")
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-mounted+=("$root/dev")
-as_root apt-get update -qq >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; fail "apt-get update"; }
-as_root useradd --create-home --user-group builder
-echo 'man-db man-db/auto-update boolean false' | as_root debconf-set-selections
-step_done "system ($suite)"
+# The system's own /proc and the host's devices (the virtual display's tests need /dev/shm and
+# pseudo-terminals), unmounted again at the end.
+mount_system() {
+  mount -t proc proc "$root/proc"
+  mounted+=("$root/proc")
+  mount --rbind /dev "$root/dev"
+  mount --make-rslave "$root/dev"
+  mounted+=("$root/dev")
+}
 
-# --- 2. What debian/control declares, and nothing else ---
-src=$("$top/scripts/source-package.sh" "$root/build")
-name=${src##*/}
-as_root chown -R builder:builder /build
-as_root apt-get install -y -qq --no-install-recommends build-essential >>"$out/apt.log" 2>&1 ||
-  { tail -n 30 "$out/apt.log"; fail "apt-get install build-essential"; }
-as_root apt-get build-dep -y -qq --no-install-recommends "/build/$name" >>"$out/apt.log" 2>&1 ||
-  { tail -n 30 "$out/apt.log"; fail "apt-get build-dep"; }
-step_done "build dependencies"
+if [ "$mode" = --prepared ]; then
+  [ -f "$here/prepared" ] || fail "no system made by --prepare in $root"
+  name=$(cat "$here/prepared")
+  rm -f "$here/prepared"
+  mount_system
+else
+  # --- 1. The system ---
+  [ -d "$root" ] && { umount -R "$root/dev" "$root/proc" 2>/dev/null || true; rm -rf --one-file-system "$root"; }
+  rm -rf "$out" "$here/prepared"
+  mkdir -p "$here" "$out"
+  debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$out/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$out/debootstrap.log"; fail "debootstrap $suite from $mirror"; }
+  printf 'deb %s %s main\ndeb %s %s-updates main\n' "$mirror" "$suite" "$mirror" "$suite" \
+    >"$root/etc/apt/sources.list"
+  # The host's way out to the archive (a proxy, if apt has one) and its name service.
+  apt-config dump | grep -i '::proxy' >"$root/etc/apt/apt.conf.d/01proxy" || rm -f "$root/etc/apt/apt.conf.d/01proxy"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  # A throwaway system: dpkg need not wait for the disk, apt fetches no translated descriptions
+  # and man-db does not index the pages of every package installed.
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
+  echo 'Acquire::Languages "none";' >"$root/etc/apt/apt.conf.d/02no-languages"
+  mount_system
+  as_root apt-get update -qq >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; fail "apt-get update"; }
+  as_root useradd --create-home --user-group builder
+  echo 'man-db man-db/auto-update boolean false' | as_root debconf-set-selections
+  step_done "system ($suite)"
+
+  # --- 2. What debian/control declares, and nothing else ---
+  src=$("$top/scripts/source-package.sh" "$root/build")
+  name=${src##*/}
+  as_root chown -R builder:builder /build
+  as_root apt-get install -y -qq --no-install-recommends build-essential >>"$out/apt.log" 2>&1 ||
+    { tail -n 30 "$out/apt.log"; fail "apt-get install build-essential"; }
+  as_root apt-get build-dep -y -qq --no-install-recommends "/build/$name" >>"$out/apt.log" 2>&1 ||
+    { tail -n 30 "$out/apt.log"; fail "apt-get build-dep"; }
+  step_done "build dependencies"
+  if [ "$mode" = --prepare ]; then
+    echo "$name" >"$here/prepared"
+    echo "Steps on $suite:"
+    printf '  %s\n' "${steps[@]}"
+    echo "$suite: the system is ready for scripts/chroot-build.sh $suite --prepared"
+    exit 0
+  fi
+fi
 
 # --- 3. The package, with its tests ---
 options=${DEB_BUILD_OPTIONS:-}

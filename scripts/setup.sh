@@ -11,7 +11,8 @@ packages=(
   libsdl2-image-dev
 )
 
-# Tests, benchmarks, fuzzing, the Debian package's build and checks (scripts/package.sh) and the
+# Tests, benchmarks, fuzzing, the Debian package's build and checks (scripts/package.sh, and
+# scripts/chroot-build.sh on clean systems made by debootstrap) and the
 # checks of the installed game; a print spooler that the printing tests start on their own port
 # and the PDF renderer that checks the printed pages; xdotool and xwd drive and photograph the
 # window under the virtual display, a sound server with a null sink lets the window's sound be
@@ -22,7 +23,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-format clang-tidy-14
   xvfb xauth sox xdotool x11-apps python3 tuxpaint pulseaudio pulseaudio-utils
   desktop-file-utils appstream dpkg-dev file
-  debhelper lintian man-db
+  debhelper lintian man-db debootstrap
   cups cups-client poppler-utils
 )
 
