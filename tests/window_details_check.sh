@@ -127,9 +127,10 @@ else
   started=$(shot_until "$id" chooser-double-click '[ "$(echo "$seen" | head -n 1)" != 00aaaa ] &&
     [ "$(echo "$seen" | tail -n 1)" -lt 250000 ]' 234,280 count=ffffff@100,0,639,479) ||
     fail "chooser: a double-click did not start the picture ($started)"
-  sleep 1
-  alert=$(shot "$id" chooser-after count=aaaaaa@220,165,420,315)
-  [ "$alert" -lt 20000 ] || fail "chooser: an alert opened after the double-click ($alert)"
+  # The wipe before the picture draws grey rows over the area for a while (longer on a busy
+  # machine); an alert's grey box stays until it is answered.
+  alert=$(shot_until "$id" chooser-after '[ "$seen" -lt 20000 ]' count=aaaaaa@220,165,420,315) ||
+    fail "chooser: an alert opened after the double-click ($alert)"
 fi
 stop
 
