@@ -58,8 +58,9 @@ function layout(page) {
 async function fittedLayout(page) {
   const limit = Date.now() + 5000;
   let view = await layout(page);
-  while (Date.now() < limit && !(view.stageWidth - view.width <= 1.5 ||
-      view.stageHeight - view.height <= 1.5 || view.width % 640 === 0)) {
+  const settled = (v) => v.width <= v.stageWidth + 0.5 && v.height <= v.stageHeight + 0.5 &&
+    (v.stageWidth - v.width <= 1.5 || v.stageHeight - v.height <= 1.5 || v.width % 640 === 0);
+  while (Date.now() < limit && !settled(view)) {
     await new Promise((r) => setTimeout(r, 100));
     view = await layout(page);
   }
