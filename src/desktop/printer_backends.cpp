@@ -72,6 +72,24 @@ PrinterJobNote ReadOnlyNote() {
   return JobNote(MessageId("alert", "Your printout file\ncan't be written!"));
 }
 
+// The notes by the names the runner gives them (host printer-note), in the order of the list.
+struct NamedNote {
+  const char* name;
+  PrinterJobNote (*note)();
+};
+constexpr NamedNote kNamedNotes[] = {
+    {"saved-in-pictures", SavedInPicturesNote},
+    {"saved-at-home", SavedAtHomeNote},
+    {"not-saved", NotSavedNote},
+    {"not-sent", NotSentNote},
+    {"folder-missing", FolderMissingNote},
+    {"is-folder", IsFolderNote},
+    {"broken-link", BrokenLinkNote},
+    {"link", LinkNote},
+    {"not-plain", NotPlainNote},
+    {"read-only", ReadOnlyNote},
+};
+
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -573,6 +591,25 @@ class DeviceBackend : public PrinterBackend {
 };
 
 }  // namespace
+
+bool PrinterNoteNamed(const std::string& name, PrinterJobNote& note) {
+  for (const NamedNote& named : kNamedNotes) {
+    if (name == named.name) {
+      note = named.note();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string PrinterNoteNames() {
+  std::string names;
+  for (const NamedNote& named : kNamedNotes) {
+    if (!names.empty()) names += ", ";
+    names += named.name;
+  }
+  return names;
+}
 
 PrinterDestination ParseDestination(const std::string& text) {
   if (text.empty()) return {PrinterDestination::kDefault, ""};

@@ -64,6 +64,12 @@ struct PrinterDestination {
   std::string target;  // the queue or the path
 };
 
+// What the back ends tell the player about a printout, by a short name ("saved-in-pictures",
+// "read-only", ...), so that the runner can show each of them: false for a name that is not one.
+bool PrinterNoteNamed(const std::string& name, PrinterJobNote& note);
+// The names, comma-separated, for a message about a wrong one.
+std::string PrinterNoteNames();
+
 // Reads a destination. A path names a device when it is a character device, or when it is not
 // there and lies under /dev/ (a printer that is off), except in a file system of its own mounted
 // there, such as /dev/shm, where it is a file yet to be made. Any other path names a file.

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/printer_backends.h"
 #include "scenario/play_run.h"
+#include "unit/catalogue_file.h"
 #include "unit/files_scratch_dir.h"
 #include "unit/host_log.h"
 
@@ -112,7 +114,8 @@ TEST(PrintButton, UnjoinedDotsPrintAndAColourFilledInLightRedDoesNot) {
 
 // The runner binary on the build's data directory, printing once after the title.
 struct RunnerPrint {
-  explicit RunnerPrint(const std::string& conditions, const std::string& after = "") {
+  explicit RunnerPrint(const std::string& conditions, const std::string& after = "",
+                       const std::string& options = "") {
     std::filesystem::copy(ZZ_GAME_DATA_DIR, dir.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
@@ -124,8 +127,8 @@ struct RunnerPrint {
                                             "click 48 177   # print\n" +
                                             after + "wait 4000\n");
     const std::string command = std::string(ZZ_BIN_DIR) +
-                                "/zigzaggo-script print.txt --log log.txt --printer printed.bin "
-                                ">out.txt 2>err.txt";
+                                "/zigzaggo-script print.txt --log log.txt --printer printed.bin " +
+                                options + " >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const std::string text = testing::ReadTextFile("printed.bin");
@@ -191,6 +194,42 @@ TEST(PrintRunner, ScriptedPrinterFailuresGiveTheirAlertsOrTheWholePage) {
     EXPECT_TRUE(run.printed == Bytes(page.begin(), page.begin() + static_cast<long>(c.printed)));
     EXPECT_EQ(run.events, c.events);
   }
+}
+
+// What a printout's destination tells the player shows in the runner, in the player's language,
+// so that a translator sees each of those alerts on the screen.
+TEST(PrintRunner, EachNoteOfThePrintoutsDestinationShowsInTheLanguageAfterThePrint) {
+  const std::vector<testing::CatalogueEntry> french =
+      testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/fr.po");
+  const char* names[] = {"saved-in-pictures", "saved-at-home", "not-saved",   "not-sent",
+                         "folder-missing",    "is-folder",     "broken-link", "link",
+                         "not-plain",         "read-only"};
+  std::vector<std::string> shown;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    PrinterJobNote note;
+    ASSERT_TRUE(printing::PrinterNoteNamed(name, note));
+    const std::string english = note.line1 + "\n" + note.line2;
+    std::string translation;
+    for (const testing::CatalogueEntry& e : french) {
+      if (e.context == "alert" && e.english == english) translation = e.translation;
+    }
+    ASSERT_NE(translation.find('\n'), std::string::npos) << english;
+    translation.replace(translation.find('\n'), 1, " / ");
+    RunnerPrint run(std::string("host printer-note ") + name + "\n", "wait 6000\nkey Enter\n",
+                    "--language fr");
+    ASSERT_EQ(run.status, 0) << testing::ReadTextFile("err.txt");
+    EXPECT_EQ(run.events, (std::vector<std::string>{"print end 100", "alert " + translation}));
+    shown.push_back(translation);
+  }
+  // Each name is a note of its own.
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(std::unique(shown.begin(), shown.end()), shown.end());
+  // A name that is none is refused with the names there are.
+  RunnerPrint wrong("host printer-note saved\n");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(testing::ReadTextFile("err.txt").find("printer-note is one of saved-in-pictures, "),
+            std::string::npos);
 }
 
 }  // namespace

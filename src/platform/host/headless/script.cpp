@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "desktop/options.h"
+#include "desktop/printer_backends.h"
 #include "platform/bytes.h"
 #include "platform/host/keys.h"
 #include "platform/machine.h"
@@ -159,6 +160,12 @@ bool ParseHostCondition(const std::vector<std::string>& args, const std::string&
       return false;
     }
     c.printer_failures.push_back(failure);
+  } else if (word == "printer-note") {
+    if (!arity(2)) return false;
+    if (!printing::PrinterNoteNamed(args[1], c.printer_note)) {
+      why = "printer-note is one of " + printing::PrinterNoteNames();
+      return false;
+    }
   } else if (word == "player-dir") {
     if (!arity(2)) return false;
     c.player_dir = args[1];

@@ -10,7 +10,9 @@
 //                            player-dir DIR (the player's own pictures and tunes),
 //                            text-keys (a line on the text screen is typed with `key`, as in
 //                            the window), settings LINE (a line of the settings file),
-//                            touch (every press and release is a finger on a touch screen)
+//                            touch (every press and release is a finger on a touch screen),
+//                            printer-note NAME (what the printout's destination tells the
+//                            player at the end of each job, as the window's back ends do)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   doubleclick X Y          two clicks 50 ms apart, the second press a double-click's; the
