@@ -90,7 +90,7 @@ void ShowTitle(Game& g) {
   DrawText(m, "V" + g.versionText, kVersionRow, kVersionColumn, 0, 15, kFontNumber8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
   const std::string ok = Message("button", "Ok");
-  DrawText(m, ok, kCaptionRow, CaptionColumn(kButtonX, ok), 15, 7, kFontNumber8x16);
+  DrawCaption(m, ok, kCaptionRow, CaptionCentre(kButtonX));
 
   // The greeting; the title tune plays on after the window has closed.
   if (g.sound.soundCard != 0) {

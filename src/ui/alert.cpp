@@ -35,6 +35,7 @@ constexpr TextButton kButton{kButtonX, kButtonY, 286, 267, 352, 290};
 constexpr int kLine1Row = 13;
 constexpr int kLine2Row = 14;
 constexpr int kCaptionRow = 18;
+constexpr int kCaptionCentre = 320;
 constexpr int kTextColour = 15;
 constexpr int kFaceColour = 7;
 constexpr int kCellWidth = 8;
@@ -86,7 +87,8 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   const int shift = icon != 0 ? 1 : 0;
   const int column1 = AlertTextColumn(Length(line1)) + shift;
   const int column2 = AlertTextColumn(Length(line2)) + shift;
-  const int captionColumn = AlertTextColumn(Length(caption));
+  // The caption is centred on the box's middle cell edge exactly, whatever its length.
+  const int captionLeft = kCaptionCentre - kCellWidth / 2 * Length(caption);
 
   // The box keeps the screen under it in its own buffer, so a window open beneath keeps its
   // own. A line too long for the box is written past its edges; the saved area takes in those
@@ -94,7 +96,9 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   Area saved{kBoxX, kBoxY, kBoxX + kBoxWidth, kBoxY + kBoxHeight};
   CoverText(saved, line1, kLine1Row, column1);
   if (!line2.empty()) CoverText(saved, line2, kLine2Row, column2);
-  CoverText(saved, caption, kCaptionRow, captionColumn);
+  saved.x1 = std::min(saved.x1, std::max(0, captionLeft));
+  saved.x2 = std::max(saved.x2,
+                      std::min(kScreenWidth - 1, captionLeft + kCellWidth * Length(caption) - 1));
 
   MouseHide(m);
   const StoredImage under = CaptureImage(m, saved.x1, saved.y1, saved.x2, saved.y2);
@@ -105,7 +109,7 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   if (!line2.empty())
     DrawText(m, line2, kLine2Row, column2, kTextColour, kFaceColour, kFontNumber8x16);
   DrawRaisedFrame(m, kButtonX, kButtonY, kButtonWidth, kButtonHeight, -1);
-  DrawText(m, caption, kCaptionRow, captionColumn, kTextColour, kFaceColour, kFontNumber8x16);
+  DrawCaption(m, caption, kCaptionRow, kCaptionCentre);
   m.host.LogEvent("alert " + line1 + " / " + line2);
 
   // The music stays paused until the box closes.

@@ -106,10 +106,10 @@ void DrawPictureDialog(Machine& m, const std::vector<std::string>& pictureNames)
   DrawSunkenFrame(m, 230, 126, 115, 163, -1, kNormalColour);
   DrawRaisedFrame(m, 352, 220, 64, 22, -1);
   const std::string ok = Message("button", "Ok");
-  DrawText(m, ok, 15, CaptionColumn(352, ok), 15, 7, kFontNumber8x16);
+  DrawCaption(m, ok, 15, CaptionCentre(352));
   DrawRaisedFrame(m, 352, 252, 64, 22, -1);
   const std::string cancel = Message("button", "Cancel");
-  DrawText(m, cancel, 17, CaptionColumn(352, cancel), 15, 7, kFontNumber8x16);
+  DrawCaption(m, cancel, 17, CaptionCentre(352));
   DrawRaisedFrame(m, 352, 153, 64, 22, -1);
   DrawUpArrow(m, 382, 170);
   DrawRaisedFrame(m, 352, 185, 64, 22, -1);

@@ -132,8 +132,25 @@ void WaitForTextButton(Machine& m, const TextButton& button) {
   }
 }
 
-int CaptionColumn(int frame_x, const std::string& caption) {
-  return 1 + (frame_x + 32 - 4 * static_cast<int>(caption.size())) / kCaptionCellWidth;
+int CaptionCentre(int frame_x) {
+  return (frame_x + 32) / kCaptionCellWidth * kCaptionCellWidth;
+}
+
+void DrawCaption(Machine& m, const std::string& caption, int row, int centre_x) {
+  constexpr int kHeight = 16;
+  constexpr int kForeground = 15;
+  constexpr int kBackground = 7;
+  m.screen.font_height = kHeight;
+  const int left = centre_x - kCaptionCellWidth / 2 * static_cast<int>(caption.size());
+  const int y = (row - 1) * kHeight;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    DrawGlyph(m, left + static_cast<int>(i) * kCaptionCellWidth, y, kFullBlock, kBackground, false,
+              kHeight);
+  }
+  for (size_t i = 0; i < caption.size(); ++i) {
+    DrawGlyph(m, left + static_cast<int>(i) * kCaptionCellWidth, y,
+              static_cast<uint8_t>(caption[i]), kForeground ^ kBackground, true, kHeight);
+  }
 }
 
 }  // namespace zz

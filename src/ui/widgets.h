@@ -32,8 +32,14 @@ void ShowIcon(Machine& m, const StoredImage& image, int x, int y);
 void DrawText(Machine& m, const std::string& text, int row, int column, int foreground,
               int background, int font);
 
-// The column that centres a caption on a 64-pixel-wide button whose frame starts at frame_x.
-int CaptionColumn(int frame_x, const std::string& caption);
+// Where a caption on a 64-pixel-wide button whose frame starts at frame_x is centred: the
+// character cell edge nearest the button's middle, so that a caption of an even length fills
+// whole cells.
+int CaptionCentre(int frame_x);
+// A caption in row `row` of the 8x16 font, centred on centre_x exactly: a caption of an odd
+// length starts half a cell along. White on the light grey face, as every button's caption.
+// Callers hide the pointer around it.
+void DrawCaption(Machine& m, const std::string& caption, int row, int centre_x);
 
 // A text button of a window with one button (the alert box, the title): its 64 x 22 frame and
 // the points it reacts to, strictly between the hit box's edges.

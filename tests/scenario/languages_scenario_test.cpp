@@ -64,13 +64,18 @@ IndexedImage Shot(const std::string& file) {
   return shot;
 }
 
-// Where the screen does not show the text in the font's cells from (row, column), the first
-// such character; -1 when every cell is the text's glyph in `ink` on `paper`.
-int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, int column,
+// The left edge of a text column, from 1.
+int ColumnX(int column) {
+  return (column - 1) * 8;
+}
+
+// Where the screen does not show the text in the font's cells from pixel x in row `row`, the
+// first such character; -1 when every cell is the text's glyph in `ink` on `paper`.
+int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, int x,
                   int font_height, int ink, int paper) {
   for (size_t i = 0; i < cp437.size(); ++i) {
     const uint8_t* glyph = FontGlyph(font_height, static_cast<uint8_t>(cp437[i]));
-    const int x0 = (column - 1 + static_cast<int>(i)) * 8;
+    const int x0 = x + static_cast<int>(i) * 8;
     const int y0 = (row - 1) * font_height;
     for (int y = 0; y < font_height; ++y) {
       for (int x = 0; x < 8; ++x) {
@@ -146,30 +151,33 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   const int n1 = static_cast<int>(w.line1.size());
   const int n2 = static_cast<int>(w.line2.size());
   const int nc = static_cast<int>(w.oops.size());
-  EXPECT_EQ(FirstMismatch(alert, w.line1, 13, AlertTextColumn(n1) + 1, 16, kWhite, kFace), -1)
+  EXPECT_EQ(FirstMismatch(alert, w.line1, 13, ColumnX(AlertTextColumn(n1) + 1), 16, kWhite, kFace),
+            -1)
       << language << ": " << w.line1;
-  EXPECT_EQ(FirstMismatch(alert, w.line2, 14, AlertTextColumn(n2) + 1, 16, kWhite, kFace), -1)
+  EXPECT_EQ(FirstMismatch(alert, w.line2, 14, ColumnX(AlertTextColumn(n2) + 1), 16, kWhite, kFace),
+            -1)
       << language << ": " << w.line2;
-  EXPECT_EQ(FirstMismatch(alert, w.oops, 18, AlertTextColumn(nc), 16, kWhite, kFace), -1)
+  // The caption centred on x 320 exactly, also when it has an odd length ("¡Ups!").
+  EXPECT_EQ(FirstMismatch(alert, w.oops, 18, 320 - 4 * nc, 16, kWhite, kFace), -1)
       << language << ": " << w.oops;
 
-  // The list's buttons, 64 pixels wide from x 352: each caption centred on x 384.
+  // The list's buttons, 64 pixels wide from x 352: each caption centred on x 384 exactly
+  // ("Terug" starts half a cell along).
   const IndexedImage list = Shot("list.png");
-  const auto centred = [](const std::string& s) {
-    return 1 + (384 - 4 * static_cast<int>(s.size())) / 8;
-  };
+  const auto centred = [](const std::string& s) { return 384 - 4 * static_cast<int>(s.size()); };
   EXPECT_EQ(FirstMismatch(list, w.ok, 15, centred(w.ok), 16, kWhite, kFace), -1) << w.ok;
   EXPECT_EQ(FirstMismatch(list, w.cancel, 17, centred(w.cancel), 16, kWhite, kFace), -1)
       << w.cancel;
 
   // The title picture's line beside the version, red on white in the 8x14 font.
   const IndexedImage title = Shot("title.png");
-  EXPECT_EQ(FirstMismatch(title, w.title, 25, 33, 14, kRed, kWhite), -1) << w.title;
+  EXPECT_EQ(FirstMismatch(title, w.title, 25, ColumnX(33), 14, kRed, kWhite), -1) << w.title;
 
   // The printing window's line, centred on the 28 columns from column 33 that the English fills.
   const IndexedImage printing = Shot("printing.png");
   const int column = 33 + (28 - static_cast<int>(w.printing.size())) / 2;
-  EXPECT_EQ(FirstMismatch(printing, w.printing, 27, column, 16, kWhite, kFace), -1) << w.printing;
+  EXPECT_EQ(FirstMismatch(printing, w.printing, 27, ColumnX(column), 16, kWhite, kFace), -1)
+      << w.printing;
 }
 
 // English and every language of po/LINGUAS.

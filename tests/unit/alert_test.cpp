@@ -46,18 +46,33 @@ struct AlertTest : testing::UiModalFixture {
   }
 };
 
+// The text as DrawText writes it in the 8x16 font from column 1, moved to start at pixel x of
+// that row: a caption that does not start on a cell edge.
+void PlaceText(Machine& want, const std::string& text, int row, int x) {
+  HeadlessHost other_host;
+  Machine cells(other_host);
+  SetGraphicsMode(cells);
+  DrawText(cells, text, row, 1, 15, 7, 3);
+  for (int y = (row - 1) * 16; y < row * 16; ++y)
+    for (int i = 0; i < 8 * static_cast<int>(text.size()); ++i) {
+      want.screen.pixels[static_cast<size_t>(y * kScreenWidth + x + i)] =
+          cells.screen.pixels[static_cast<size_t>(y * kScreenWidth + i)];
+    }
+}
+
 TEST_F(AlertTest, BoxShowsIconLinesAndButtonInTheirCells) {
   const struct {
     const char* name;
     int icon;
     std::string line1, line2, caption;
-    int column1, column2, captionColumn;
+    int column1, column2, captionX;
   } cases[] = {
       // The icon moves both lines one column right; the caption stays where it is.
       // "Oops" at column 39 starts at x = 304, inside the button.
-      {"icon, empty second line", -1, "Picture missing", "", "Oops", 35, 0, 39},
-      {"no icon, two lines", 0, "Picture missing", "opening picture!", "Try again", 34, 33, 36},
-      {"icon, two lines", -1, "You didn't select", "a picture!", "Oops", 33, 37, 39},
+      {"icon, empty second line", -1, "Picture missing", "", "Oops", 35, 0, 304},
+      // A caption of an odd length is centred on x 320 exactly, half a cell along.
+      {"no icon, two lines", 0, "Picture missing", "opening picture!", "Try again", 34, 33, 284},
+      {"icon, two lines", -1, "You didn't select", "a picture!", "Oops", 33, 37, 304},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,14 +86,16 @@ TEST_F(AlertTest, BoxShowsIconLinesAndButtonInTheirCells) {
     DrawText(want, c.line1, 13, c.column1, 15, 7, 3);
     if (!c.line2.empty()) DrawText(want, c.line2, 14, c.column2, 15, 7, 3);
     DrawRaisedFrame(want, 287, 268, 64, 22, -1);
-    DrawText(want, c.caption, 18, c.captionColumn, 15, 7, 3);
+    PlaceText(want, c.caption, 18, c.captionX);
 
     const Pixels before = m.screen.pixels;
     Pixels shown{};
     ShotAt(host.NowMicros() + 450000, shown);
     ShowClosedByEnter(c.icon, c.line1, c.line2, c.caption);
     EXPECT_TRUE(shown == want.screen.pixels);
-    EXPECT_TRUE(ShowsText(shown, c.caption, 18, c.captionColumn, 15, 7));
+    if (c.captionX % 8 == 0) {
+      EXPECT_TRUE(ShowsText(shown, c.caption, 18, c.captionX / 8 + 1, 15, 7));
+    }
     EXPECT_TRUE(m.screen.pixels == before);
   }
 }
