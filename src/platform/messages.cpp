@@ -1,6 +1,7 @@
 #include "platform/messages.h"
 
 #include "platform/catalogue.h"
+#include "platform/font.h"
 
 #include <array>
 #include <cstdint>
@@ -143,20 +144,25 @@ bool Cp437FromUtf8(const std::string& utf8, std::string& cp437) {
     for (size_t n = 0; n < kCp437High.size(); ++n) {
       if (kCp437High[n] == c) found = static_cast<int>(0x80 + n);
     }
+    if (found < 0) found = ExtraGlyphOf(c);
     if (found < 0) {
       all = false;
       found = '?';
     }
-    cp437 += static_cast<char>(found);
+    cp437 += GlyphText(found);
   }
   return all;
 }
 
 std::string Utf8FromCp437(const std::string& cp437) {
   std::string out;
-  for (char ch : cp437) {
-    const auto byte = static_cast<uint8_t>(ch);
-    AppendUtf8(out, byte < 0x80 ? byte : kCp437High[byte - 0x80]);
+  for (size_t i = 0; i < cp437.size();) {
+    const int glyph = NextGlyph(cp437, i);
+    if (glyph >= kFirstExtraGlyph) {
+      AppendUtf8(out, kExtraCodePoints[glyph - kFirstExtraGlyph]);
+    } else {
+      AppendUtf8(out, glyph < 0x80 ? glyph : kCp437High[static_cast<size_t>(glyph - 0x80)]);
+    }
   }
   return out;
 }

@@ -51,10 +51,11 @@ constexpr const char* MessageId(const char* /*context*/, const char* english) {
   return english;
 }
 
-// The code page 437 form of UTF-8 text; false when a character is not in the code page (it
-// then stands as "?").
+// The screen text form of UTF-8 text: code page 437, with the extra letters of the game's fonts
+// for what the code page lacks (platform/font.h); false when the fonts have no glyph for a
+// character (it then stands as "?").
 bool Cp437FromUtf8(const std::string& utf8, std::string& cp437);
-// The UTF-8 form of code page 437 text, for the terminal that echoes the text screen.
+// The UTF-8 form of screen text, for the terminal that echoes the text screen and the log.
 std::string Utf8FromCp437(const std::string& cp437);
 
 }  // namespace zz

@@ -86,10 +86,10 @@ int GlyphHeight(int font_height) {
   return font_height == 8 || font_height == 14 ? font_height : 16;
 }
 
-void PaintGlyph(Screen& s, int64_t x, int64_t y, uint8_t ch, int colour, bool xor_mode,
+void PaintGlyph(Screen& s, int64_t x, int64_t y, int glyph, int colour, bool xor_mode,
                 int font_height) {
   const int height = GlyphHeight(font_height);
-  const uint8_t* rows = FontGlyph(height, ch);
+  const uint8_t* rows = FontGlyph(height, glyph);
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < 8; ++c) {
       if (!(rows[r] & (0x80 >> c)) || !OnSurface(x + c, y + r)) continue;
@@ -312,16 +312,17 @@ void NextTextRow(Screen& s) {
     return;
   }
   std::copy(s.text.begin() + kTextScreenColumns, s.text.end(), s.text.begin());
-  std::fill(s.text.end() - kTextScreenColumns, s.text.end(), static_cast<uint8_t>(' '));
+  std::fill(s.text.end() - kTextScreenColumns, s.text.end(), static_cast<uint16_t>(' '));
 }
 
 // Writes characters into the text screen's cells at the cursor, wrapping after column 80.
 void PutTextCells(Screen& s, const std::string& text) {
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size();) {
+    const int glyph = NextGlyph(text, i);
     if (s.text_column > kTextScreenColumns) NextTextRow(s);
     const int row = std::clamp(s.text_row, 1, kTextScreenRows);
     s.text[static_cast<size_t>((row - 1) * kTextScreenColumns + s.text_column - 1)] =
-        static_cast<uint8_t>(ch);
+        static_cast<uint16_t>(glyph);
     ++s.text_column;
   }
   ++s.text_version;
@@ -340,7 +341,8 @@ void PrintLine(Machine& m, const std::string& text) {
   // The teletype replaces each 8x16 cell it writes: white glyph pixels on colour 0, so a message
   // stays readable over the white picture area. It wraps after column 80 and, here, never
   // scrolls: lines below the last row are simply not seen.
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size();) {
+    const int glyph = NextGlyph(text, i);
     if (s.text_column > 80) {
       s.text_column = 1;
       s.text_row = std::min(s.text_row + 1, 1000);
@@ -348,7 +350,7 @@ void PrintLine(Machine& m, const std::string& text) {
     const int x = (s.text_column - 1) * 8;
     const int y = (s.text_row - 1) * 16;
     FillRect(s, x, y, x + 7, y + 15, 0);
-    PaintGlyph(s, x, y, static_cast<uint8_t>(ch), 15, false, 16);
+    PaintGlyph(s, x, y, glyph, 15, false, 16);
     ++s.text_column;
   }
   s.text_row = std::min(s.text_row + 1, 1000);
@@ -669,20 +671,9 @@ std::string FormatField(const std::string& format, const std::string& text) {
   return out;
 }
 
-void DrawGlyph(Machine& m, int x, int y, uint8_t ch, int colour, bool xor_mode, int font_height) {
-  PaintGlyph(m.screen, x, y, ch, colour, xor_mode, font_height);
+void DrawGlyph(Machine& m, int x, int y, int glyph, int colour, bool xor_mode, int font_height) {
+  PaintGlyph(m.screen, x, y, glyph, colour, xor_mode, font_height);
   Changed(m.screen);
-}
-
-const uint8_t* FontGlyph(int font_height, uint8_t ch) {
-  switch (font_height) {
-    case 8:
-      return &kFont8x8[ch * 8];
-    case 14:
-      return &kFont8x14[ch * 14];
-    default:
-      return &kFont8x16[ch * 16];
-  }
 }
 
 }  // namespace zz

@@ -27,10 +27,11 @@ constexpr int kTextScreenTop = (kScreenHeight - kTextScreenRows * 16) / 2;
 constexpr int kTextInk = 7;
 constexpr int kTextPaper = 0;
 constexpr uint32_t kTextInkRgb = 0xAAAAAA;
-using TextCells = std::array<uint8_t, kTextScreenColumns * kTextScreenRows>;
+// Each cell holds a glyph number (platform/font.h): a code of code page 437, or an extra letter.
+using TextCells = std::array<uint16_t, kTextScreenColumns * kTextScreenRows>;
 constexpr TextCells BlankTextCells() {
   TextCells cells{};
-  for (uint8_t& c : cells) c = ' ';
+  for (uint16_t& c : cells) c = ' ';
   return cells;
 }
 
@@ -120,12 +121,10 @@ std::string FormatField(const std::string& format, const std::string& text);
 std::string NumberText(int n);
 
 // One character cell of graphics text at pixel (x, y) from the font of the given height (8, 14
-// or 16; any other height is taken as 16), in code page 437. With xor_mode the glyph's pixels are
-// XORed with colour, as the BIOS writes with bit 7 of the colour set; otherwise glyph pixels take
-// colour and the rest stay.
-void DrawGlyph(Machine& m, int x, int y, uint8_t ch, int colour, bool xor_mode, int font_height);
-// The glyph rows (one byte per row, most significant bit leftmost) of a character.
-const uint8_t* FontGlyph(int font_height, uint8_t ch);
+// or 16; any other height is taken as 16): a glyph number of platform/font.h. With xor_mode the
+// glyph's pixels are XORed with colour, as the BIOS writes with bit 7 of the colour set; otherwise
+// glyph pixels take colour and the rest stay.
+void DrawGlyph(Machine& m, int x, int y, int glyph, int colour, bool xor_mode, int font_height);
 
 }  // namespace zz
 

@@ -1,5 +1,6 @@
 #include "play/labels.h"
 
+#include "platform/font.h"
 #include "platform/screen.h"
 
 namespace zz {
@@ -30,9 +31,10 @@ void DrawNumberLabel(Machine& m, const SpriteBank& sprites, int n, int x, int y)
 }
 
 void DrawRomText(Machine& m, const std::string& text, int x, int y, int scale, int colour) {
-  for (size_t k = 0; k < text.size(); ++k) {
-    const int left = x + 8 * static_cast<int>(k) * scale;
-    const uint8_t* glyph = FontGlyph(kRomFontHeight, static_cast<uint8_t>(text[k]));
+  size_t at = 0;
+  for (int k = 0; at < text.size(); ++k) {
+    const int left = x + 8 * k * scale;
+    const uint8_t* glyph = FontGlyph(kRomFontHeight, NextGlyph(text, at));
     for (int row = 0; row < kRomFontHeight; ++row) {
       for (int col = 0; col < 8; ++col) {
         if (!(glyph[row] & (0x80 >> col))) continue;

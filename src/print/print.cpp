@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/font.h"
 #include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/printer.h"
@@ -186,7 +187,7 @@ void PrintPicture(Game& g) {
   DrawPanel(m, kWindowLeft, kWindowTop, kWindowWidth, kWindowHeight);
   // The line is centred on the columns that the English one fills.
   const std::string line = Message("printing", "Printing - Press Esc To Stop");
-  const int column = kTextColumn + (kTextColumns - static_cast<int>(line.size())) / 2;
+  const int column = kTextColumn + (kTextColumns - GlyphCount(line)) / 2;
   DrawText(m, line, kTextRow, column, kTextColour, kFaceColour, kFontNumber8x16);
   DrawBox(m, kBarLeft, kBarTop, kBarRight, kBarBottom, kBlack);
 

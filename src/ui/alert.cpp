@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/font.h"
 #include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
@@ -53,7 +54,7 @@ struct Area {
 // Widens the area to take in every character cell that DrawText fills for this text: a text
 // too long for the box runs past it, on into the next row past the last column.
 void CoverText(Area& area, const std::string& text, int row, int column) {
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (int i = 0; i < GlyphCount(text); ++i) {
     const int64_t index = int64_t{column} - 1 + static_cast<int64_t>(i);
     const int64_t r = int64_t{row} - 1 + index / kTextColumns;
     if (index < 0 || r < 0 || r >= kTextRows) continue;
@@ -67,7 +68,7 @@ void CoverText(Area& area, const std::string& text, int row, int column) {
 }
 
 int Length(const std::string& text) {
-  return static_cast<int>(text.size());
+  return GlyphCount(text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/font.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 
@@ -92,10 +93,14 @@ void DrawText(Machine& m, const std::string& text, int row, int column, int fore
   const int mixed = (background ^ foreground) & 15;
   int x = 0;
   int y = 0;
-  for (size_t i = 0; i < text.size(); ++i)
+  const size_t cells = static_cast<size_t>(GlyphCount(text));
+  for (size_t i = 0; i < cells; ++i)
     if (cell_of(i, x, y)) DrawGlyph(m, x, y, kFullBlock, background & 15, false, height);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (cell_of(i, x, y)) DrawGlyph(m, x, y, static_cast<uint8_t>(text[i]), mixed, true, height);
+  size_t at = 0;
+  for (size_t i = 0; i < cells; ++i) {
+    const int glyph = NextGlyph(text, at);
+    if (cell_of(i, x, y)) DrawGlyph(m, x, y, glyph, mixed, true, height);
+  }
 }
 
 void WaitForTextButton(Machine& m, const TextButton& button) {
@@ -141,15 +146,16 @@ void DrawCaption(Machine& m, const std::string& caption, int row, int centre_x) 
   constexpr int kForeground = 15;
   constexpr int kBackground = 7;
   m.screen.font_height = kHeight;
-  const int left = centre_x - kCaptionCellWidth / 2 * static_cast<int>(caption.size());
+  const int cells = GlyphCount(caption);
+  const int left = centre_x - kCaptionCellWidth / 2 * cells;
   const int y = (row - 1) * kHeight;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    DrawGlyph(m, left + static_cast<int>(i) * kCaptionCellWidth, y, kFullBlock, kBackground, false,
-              kHeight);
+  for (int i = 0; i < cells; ++i) {
+    DrawGlyph(m, left + i * kCaptionCellWidth, y, kFullBlock, kBackground, false, kHeight);
   }
-  for (size_t i = 0; i < caption.size(); ++i) {
-    DrawGlyph(m, left + static_cast<int>(i) * kCaptionCellWidth, y,
-              static_cast<uint8_t>(caption[i]), kForeground ^ kBackground, true, kHeight);
+  size_t at = 0;
+  for (int i = 0; i < cells; ++i) {
+    DrawGlyph(m, left + i * kCaptionCellWidth, y, NextGlyph(caption, at), kForeground ^ kBackground,
+              true, kHeight);
   }
 }
 

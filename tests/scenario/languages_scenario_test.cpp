@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/png.h"
+#include "platform/font.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "ui/alert.h"
@@ -46,9 +47,23 @@ constexpr int kFace = 7;
 constexpr int kWhite = 15;
 constexpr int kRed = 4;
 
-int RunInLanguage(const std::string& language) {
+// Printing switched off in the settings: the print button's alert, with its letters beyond code
+// page 437 in some languages ("A impressão está desligada!").
+constexpr const char* kPrintingOffScript =
+    "seed 5\n"
+    "host settings no-print\n"
+    "wait 1500\n"
+    "key Enter\n"
+    "wait 5000\n"
+    "click 48 177   # print\n"
+    "wait 1500\n"
+    "screenshot off.png\n"
+    "key Enter\n"
+    "wait 1000\n";
+
+int RunInLanguage(const std::string& language, const char* script = kNoPictureScript) {
   const std::string runner = std::string(ZZ_BIN_DIR) + "/zigzaggo-script";
-  testing::WriteTextFile("play.txt", kNoPictureScript);
+  testing::WriteTextFile("play.txt", script);
   const std::string option = language.empty() ? "" : " --language " + language;
   // The environment's language is the desktop's choice; the runner keeps to its option.
   const std::string command = "LANGUAGE=nl BLASTER='A220 I7 D1' " + runner + " play.txt" + option +
@@ -73,9 +88,10 @@ int ColumnX(int column) {
 // first such character; -1 when every cell is the text's glyph in `ink` on `paper`.
 int FirstMismatch(const IndexedImage& shot, const std::string& cp437, int row, int x,
                   int font_height, int ink, int paper) {
-  for (size_t i = 0; i < cp437.size(); ++i) {
-    const uint8_t* glyph = FontGlyph(font_height, static_cast<uint8_t>(cp437[i]));
-    const int x0 = x + static_cast<int>(i) * 8;
+  size_t at = 0;
+  for (int i = 0; at < cp437.size(); ++i) {
+    const uint8_t* glyph = FontGlyph(font_height, NextGlyph(cp437, at));
+    const int x0 = x + i * 8;
     const int y0 = (row - 1) * font_height;
     for (int y = 0; y < font_height; ++y) {
       for (int x = 0; x < 8; ++x) {
@@ -148,9 +164,9 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   const IndexedImage alert = Shot("alert.png");
   ASSERT_FALSE(w.line1.empty()) << language;
   ASSERT_FALSE(w.line2.empty()) << language;
-  const int n1 = static_cast<int>(w.line1.size());
-  const int n2 = static_cast<int>(w.line2.size());
-  const int nc = static_cast<int>(w.oops.size());
+  const int n1 = GlyphCount(w.line1);
+  const int n2 = GlyphCount(w.line2);
+  const int nc = GlyphCount(w.oops);
   EXPECT_EQ(FirstMismatch(alert, w.line1, 13, ColumnX(AlertTextColumn(n1) + 1), 16, kWhite, kFace),
             -1)
       << language << ": " << w.line1;
@@ -164,7 +180,7 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
   // The list's buttons, 64 pixels wide from x 352: each caption centred on x 384 exactly
   // ("Terug" starts half a cell along).
   const IndexedImage list = Shot("list.png");
-  const auto centred = [](const std::string& s) { return 384 - 4 * static_cast<int>(s.size()); };
+  const auto centred = [](const std::string& s) { return 384 - 4 * GlyphCount(s); };
   EXPECT_EQ(FirstMismatch(list, w.ok, 15, centred(w.ok), 16, kWhite, kFace), -1) << w.ok;
   EXPECT_EQ(FirstMismatch(list, w.cancel, 17, centred(w.cancel), 16, kWhite, kFace), -1)
       << w.cancel;
@@ -175,9 +191,37 @@ TEST_P(Languages, TheRunnerShowsTheLanguagesWordsOnTheScreen) {
 
   // The printing window's line, centred on the 28 columns from column 33 that the English fills.
   const IndexedImage printing = Shot("printing.png");
-  const int column = 33 + (28 - static_cast<int>(w.printing.size())) / 2;
+  const int column = 33 + (28 - GlyphCount(w.printing)) / 2;
   EXPECT_EQ(FirstMismatch(printing, w.printing, 27, ColumnX(column), 16, kWhite, kFace), -1)
       << w.printing;
+}
+
+// The alert of printing switched off, in the language's words, each letter in its glyph, also
+// those code page 437 lacks.
+TEST_P(Languages, ThePrintingOffAlertShowsEveryLetter) {
+  const std::string language = GetParam();
+  ASSERT_EQ(RunInLanguage(language, kPrintingOffScript), 0) << language;
+  std::string text = "Printing has been\nswitched off!";
+  if (language != "en") {
+    for (const auto& e : testing::ReadCatalogue(std::string(ZZ_PO_DIR) + "/" + language + ".po")) {
+      if (e.context == "alert" && e.english == text) {
+        EXPECT_TRUE(Cp437FromUtf8(e.translation, text)) << language << ": a letter has no glyph";
+      }
+    }
+  }
+  const size_t end = text.find('\n');
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string line1 = text.substr(0, end);
+  const std::string line2 = text.substr(end + 1);
+  const IndexedImage off = Shot("off.png");
+  EXPECT_EQ(FirstMismatch(off, line1, 13, ColumnX(AlertTextColumn(GlyphCount(line1)) + 1), 16,
+                          kWhite, kFace),
+            -1)
+      << language << ": " << Utf8FromCp437(line1);
+  EXPECT_EQ(FirstMismatch(off, line2, 14, ColumnX(AlertTextColumn(GlyphCount(line2)) + 1), 16,
+                          kWhite, kFace),
+            -1)
+      << language << ": " << Utf8FromCp437(line2);
 }
 
 // English and every language of po/LINGUAS.

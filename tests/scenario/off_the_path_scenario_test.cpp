@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/png.h"
+#include "platform/font.h"
 #include "platform/host/headless/script.h"
 #include "platform/messages.h"
 #include "platform/screen.h"

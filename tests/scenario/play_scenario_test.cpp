@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "scenario/play_run.h"
 #include "scenario/shows_image.h"
 #include "ui/sprites.h"

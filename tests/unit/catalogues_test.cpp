@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "unit/catalogue_file.h"
@@ -62,6 +63,9 @@ int Columns(const std::string& cp437) {
       columns += kNumberColumns;
       i += 3;
     } else {
+      // An extra letter is three bytes of screen text and one column.
+      NextGlyph(cp437, i);
+      --i;
       ++columns;
     }
   }
@@ -80,8 +84,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool HasGlyph(int font_height, uint8_t ch) {
-  const uint8_t* rows = FontGlyph(font_height, ch);
+bool HasGlyph(int font_height, int glyph) {
+  const uint8_t* rows = FontGlyph(font_height, glyph);
   for (int r = 0; r < font_height; ++r) {
     if (rows[r] != 0) return true;
   }
@@ -118,11 +122,11 @@ TEST(Catalogues, TranslationsFitTheirPlaceAndUseOnlyTheFontsCharacters) {
             << where << ": \"" << line << "\" is too long for its " << e.context;
       }
       EXPECT_EQ(SortedPlaces(e.translation), SortedPlaces(e.english)) << where;
-      for (char ch : cp437) {
-        const auto byte = static_cast<uint8_t>(ch);
-        if (byte == ' ' || (byte == '\n' && e.context == "alert")) continue;
-        EXPECT_TRUE(HasGlyph(16, byte) && HasGlyph(14, byte))
-            << where << ": character " << int{byte} << " is blank in a font";
+      for (size_t i = 0; i < cp437.size();) {
+        const int glyph = NextGlyph(cp437, i);
+        if (glyph == ' ' || (glyph == '\n' && e.context == "alert")) continue;
+        EXPECT_TRUE(HasGlyph(16, glyph) && HasGlyph(14, glyph))
+            << where << ": character " << glyph << " is blank in a font";
       }
     }
   }
@@ -145,16 +149,43 @@ TEST(Catalogues, FileNamesHaveOnePlaceForTheDateAndNoSlash) {
   EXPECT_GE(checked, 6) << "the six catalogues name the saved picture";
 }
 
-TEST(Catalogues, CodePage437TakesTheAccentedLettersAndRefusesTheRest) {
+TEST(Catalogues, ScreenTextTakesTheCodePagesLettersThenTheFontsExtraOnesAndRefusesTheRest) {
   std::string cp437;
+  // What code page 437 has stays one byte of it, as every present screen has it.
   EXPECT_TRUE(Cp437FromUtf8("\xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F \xC2\xA1\xC3\xB1", cp437));
   EXPECT_EQ(cp437, "\x82t\x82 \x9A\xE1 \xAD\xA4");
   EXPECT_EQ(Utf8FromCp437(cp437), "\xC3\xA9t\xC3\xA9 \xC3\x9C\xC3\x9F \xC2\xA1\xC3\xB1");
-  // a with tilde and oe are not in the code page.
-  EXPECT_FALSE(Cp437FromUtf8("n\xC3\xA3o", cp437));
-  EXPECT_EQ(cp437, "n?o");
-  EXPECT_FALSE(Cp437FromUtf8("\xC5\x93uf", cp437));
+  // The letters it lacks are the fonts' extra letters: one cell each, and back to UTF-8 whole.
+  const struct {
+    const char* utf8;
+    int cells;
+  } letters[] = {
+      {"n\xC3\xA3o", 3},  // não
+      {"\xC5\x93uf", 3},  // œuf
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       4},                                                       // Łódź
+      {"\xC5\x99\xC5\xA1\xC5\xAF \xC4\xB1\xC5\x9F", 6},          // řšů ış
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", 6},   // Ελλάδα
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD1\x96\xD1\x82!", 7},  // Привіт!
+      {"\xE2\x80\x9EHallo\xE2\x80\x9C", 7},                      // „Hallo“
+  };
+  for (const auto& l : letters) {
+    SCOPED_TRACE(l.utf8);
+    EXPECT_TRUE(Cp437FromUtf8(l.utf8, cp437));
+    EXPECT_EQ(GlyphCount(cp437), l.cells);
+    EXPECT_EQ(Utf8FromCp437(cp437), l.utf8);
+  }
+  // What the fonts do not draw stands as "?".
+  EXPECT_FALSE(Cp437FromUtf8("\xE6\x97\xA5\xE6\x9C\xAC", cp437));  // 日本
+  EXPECT_EQ(cp437, "??");
   EXPECT_FALSE(Cp437FromUtf8("\xC3", cp437)) << "a cut sequence";
+  // A code 0 in text that numbers no letter stays a blank cell of its own.
+  const std::string zeros("A\0\0B\0", 5);
+  EXPECT_EQ(GlyphCount(zeros), 5);
+  size_t at = 1;
+  EXPECT_EQ(NextGlyph(zeros, at), 0);
+  EXPECT_EQ(at, 2u);
 }
 
 TEST(Catalogues, MessagesStayEnglishWithoutALanguage) {

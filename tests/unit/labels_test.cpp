@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/font.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

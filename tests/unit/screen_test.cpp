@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

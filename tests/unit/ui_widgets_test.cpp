@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/font.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"

@@ -7,6 +7,9 @@
 // table below (with a few accepted alternatives). Block elements are drawn for the exact cell
 // height, and a few 8x8 glyphs by hand. A code a tall font still lacks is drawn by hand (shades)
 // or taken from the other tall font, with a blank row added or removed above and below.
+//
+// After them come the extra letters code page 437 lacks, in the order of their code points: the
+// characters of the Latin, Greek and Cyrillic blocks that all three fonts draw, as they draw them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -244,6 +247,65 @@ std::vector<uint8_t> FromSibling(const Psf& sibling, int code, int height) {
   return {};
 }
 
+// The extra letters: every character of the Latin, Greek and Cyrillic blocks (and the
+// typographic punctuation after them) that all three fonts draw and code page 437 lacks.
+bool WantedExtra(uint16_t u) {
+  return (u >= 0x00A0 && u <= 0x04FF) || (u >= 0x2010 && u <= 0x2027);
+}
+
+std::vector<uint16_t> ExtraCodePoints(const Psf (&fonts)[3]) {
+  std::vector<uint16_t> points;
+  for (const auto& [u, glyph] : fonts[2].glyph_of) {
+    if (!WantedExtra(u)) continue;
+    bool in_page = false;
+    for (uint16_t c : kCp437) in_page = in_page || c == u;
+    bool everywhere = true;
+    for (const Psf& font : fonts) everywhere = everywhere && font.glyph_of.count(u) != 0;
+    if (!in_page && everywhere) points.push_back(u);
+  }
+  return points;  // the map keeps them in rising order
+}
+
+// The 8-row source pairs some letters with the pictures of symbols (Greek nu with a right
+// angle, phi with a box-drawing piece). Such a letter's 8-row glyph is made from its 16-row one
+// instead, each pair of rows drawn as one.
+bool SharesSymbolPicture(const Psf& font, uint16_t u) {
+  const int glyph = font.glyph_of.at(u);
+  for (const auto& [other, other_glyph] : font.glyph_of) {
+    if (other_glyph == glyph && (other < 0x0020 || (other >= 0x2000 && other <= 0x2BFF))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<uint8_t> SqueezedRows(const std::vector<uint8_t>& rows16) {
+  std::vector<uint8_t> rows(8);
+  for (int r = 0; r < 8; ++r) rows[r] = rows16[2 * r] | rows16[2 * r + 1];
+  return rows;
+}
+
+// How many pixels two 8-row glyphs differ in, and the most by which the source's glyph of a
+// letter may differ from its 16-row glyph drawn in 8 rows before it counts as another picture.
+int Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int count = 0;
+  for (size_t r = 0; r < a.size() && r < b.size(); ++r) {
+    count += __builtin_popcount(static_cast<unsigned>(a[r] ^ b[r]));
+  }
+  return count;
+}
+constexpr int kMostDifference = 22;
+
+std::string HexRows(const std::vector<uint8_t>& rows) {
+  std::string text = "   ";
+  for (uint8_t b : rows) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " 0x%02X,", b);
+    text += hex;
+  }
+  return text;
+}
+
 bool LoadPsf(const std::string& path, int height, Psf& psf) {
   std::vector<uint8_t> data;
   std::string error;
@@ -307,19 +369,48 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font 8x%d: no glyph for code %d\n", height, code);
         return 1;
       }
-      out_text += "   ";
-      for (uint8_t b : rows) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, " 0x%02X,", b);
-        out_text += hex;
-      }
-      out_text += "  // " + std::to_string(code) + "\n";
+      out_text += HexRows(rows) + "  // " + std::to_string(code) + "\n";
     }
     out_text += "};\n";
     if (!borrowed.empty())
       std::printf("font 8x%d: from the other tall font:%s\n", height, borrowed.c_str());
     if (!drawn.empty()) std::printf("font 8x%d: drawn by hand:%s\n", height, drawn.c_str());
   }
+
+  const std::vector<uint16_t> extra = ExtraCodePoints(fonts);
+  const std::string count = std::to_string(extra.size());
+  out_text += "\nconst int kExtraGlyphCount = " + count + ";\n";
+  out_text += "\nconst uint16_t kExtraCodePoints[" + count + "] = {\n";
+  for (size_t i = 0; i < extra.size(); ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%s0x%04X,", i % 10 == 0 ? "   " : "", extra[i]);
+    out_text += std::string(i % 10 == 0 ? "" : " ") + hex + (i % 10 == 9 ? "\n" : "");
+  }
+  out_text += "\n};\n";
+  const char* extra_names[3] = {"kExtraFont8x8", "kExtraFont8x14", "kExtraFont8x16"};
+  for (int f = 0; f < 3; ++f) {
+    out_text += "\nconst uint8_t " + std::string(extra_names[f]) + "[" + count + " * " +
+                std::to_string(heights[f]) + "] = {\n";
+    int squeezed = 0;
+    for (uint16_t u : extra) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", u);
+      std::vector<uint8_t> rows = fonts[f].glyphs[fonts[f].glyph_of.at(u)];
+      if (heights[f] == 8) {
+        const std::vector<uint8_t> made = SqueezedRows(fonts[2].glyphs[fonts[2].glyph_of.at(u)]);
+        if (SharesSymbolPicture(fonts[f], u) || Difference(rows, made) > kMostDifference) {
+          rows = made;
+          ++squeezed;
+        }
+      }
+      out_text += HexRows(rows) + "  // " + name + "\n";
+    }
+    if (squeezed > 0) {
+      std::printf("font 8x8: %d extra letters made from the 16-row font\n", squeezed);
+    }
+    out_text += "};\n";
+  }
+  std::printf("the extra letters: %zu\n", extra.size());
   out_text += "\n}  // namespace zz\n";
 
   const std::string out_path = argv[1];

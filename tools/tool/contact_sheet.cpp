@@ -12,6 +12,7 @@
 #include "files/container.h"
 #include "files/pcx.h"
 #include "picture_tools.h"
+#include "platform/font.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

@@ -121,7 +121,7 @@ WebHost::WebHost() : start_ms_(emscripten_get_now()) {
 
 WebHost::~WebHost() {
   running_host = nullptr;
-  if (!partial_text_.empty()) zz_page_console(partial_text_.c_str());
+  if (!partial_text_.empty()) zz_page_console(Utf8FromCp437(partial_text_).c_str());
 }
 
 void WebHost::Attach(const Machine& machine) {
@@ -294,7 +294,8 @@ bool WebHost::NextKey(std::string& key) {
 }
 
 void WebHost::WriteTextLine(const std::string& line) {
-  const std::string text = partial_text_ + line;
+  // The page's console reads UTF-8; the text screen's line is screen text.
+  const std::string text = Utf8FromCp437(partial_text_ + line);
   partial_text_.clear();
   zz_page_console(text.c_str());
 }
