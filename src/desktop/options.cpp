@@ -330,7 +330,7 @@ std::string OptionsHelp() {
          "  --no-print            the print button only says that printing is off\n"
          "  --print-delay SECONDS refuse a print sooner than SECONDS after the last one\n"
          "  --language CODE       the game's words in this language (en, fr, de, es, it, pt,\n"
-         "                        nl); without it, the desktop's language\n"
+         "                        pt_BR, nl); without it, the desktop's language\n"
          "  --help                show this help\n"
          "  --version             show the version\n"
          "\n"

@@ -280,7 +280,9 @@ TEST_F(LanguageOfTheEnvironment, TheGameSpeaksItWithoutTheSystemsLocales) {
   const Case cases[] = {
       {"LC_ALL=C", "fr", "fr"},
       {"", "de", "de"},
-      {"LANGUAGE=nl", "pt_BR", "pt"},
+      {"LANGUAGE=nl", "pt_BR", "pt_BR"},
+      {"LANG=pt_BR.UTF-8", "", "pt_BR"},
+      {"", "pt_PT.UTF-8", "pt"},
       {"LANG=fr_FR.UTF-8", "", "fr"},
       {"LC_ALL=C.UTF-8 LANGUAGE=it_IT.UTF-8@euro", "", "it"},
       {"LANGUAGE=xx:es", "", "es"},

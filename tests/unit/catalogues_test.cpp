@@ -94,7 +94,7 @@ bool HasGlyph(int font_height, int glyph) {
 
 TEST(Catalogues, EveryLanguageOfLinguasHasItsCatalogue) {
   const auto languages = testing::CatalogueLanguages(ZZ_PO_DIR);
-  for (const char* code : {"fr", "de", "es", "it", "pt", "nl"}) {
+  for (const char* code : {"fr", "de", "es", "it", "pt", "pt_BR", "nl"}) {
     EXPECT_NE(std::find(languages.begin(), languages.end(), code), languages.end()) << code;
   }
   for (const std::string& code : languages) {
