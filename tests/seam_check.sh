@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # The game code reaches files, clocks, the environment, the terminal and the window only
 # through the platform layer, so the headless host sees everything the game does; and the
-# folders include each other in one direction only:
-#   app/game.h     the shared state: includes no play/ or print/ header
-#   play/, print/  may use app/game.h (the shared state), no other app/ header
-#   files/, sound/, ui/, platform/   include no app/, play/ or print/ header, except the
-#                  hosts' entry points (host/sdl/main.cpp, host/web/main.cpp), which start the game
-#   desktop/       what only the desktop needs: includes only platform/ and desktop/ headers;
-#                  no game file, platform service or the page includes it, only the desktop
-#                  hosts (host/sdl/, host/headless/)
+# folders include each other in one direction only, as the table below says: each folder (or
+# file) and the folders its sources may include. The most specific line that names a file's
+# place is the one that holds; a file may always include from its own folder.
 # This check fails when a game source calls the system directly or an include runs the wrong way.
-# Usage: tests/seam_check.sh SRC_DIR
+# Usage: tests/seam_check.sh SRC_DIR [TOP_DIR]   (the project's top, by default SRC_DIR's parent:
+# its tools/, fuzz/ and bench/ are checked too)
 set -euo pipefail
-src=${1:?usage: seam_check.sh SRC_DIR}
-pattern='#include <(fstream|iostream|cstdio|stdio\.h|chrono|ctime|time\.h|thread|unistd\.h|fcntl\.h|dirent\.h|sys/[a-z]+\.h|SDL[^>]*)>|\b(getenv|fopen|std::rand|srand|system|popen)\s*\('
+src=${1:?usage: seam_check.sh SRC_DIR [TOP_DIR]}
+top=${2:-$(dirname "$src")}
+pattern='#[[:space:]]*include[[:space:]]*<(fstream|iostream|cstdio|stdio\.h|chrono|ctime|time\.h|thread|unistd\.h|fcntl\.h|dirent\.h|sys/[a-z]+\.h|SDL[^>]*)>|\b(getenv|fopen|std::rand|srand|system|popen)\s*\('
 found=0
 for dir in app play ui files sound print; do
   [ -d "$src/$dir" ] || continue
@@ -25,53 +22,70 @@ if [ "$found" -ne 0 ]; then
 fi
 
 wrong=0
-# Lists the includes of the files under $1 that match the pattern $2, leaving out the files
-# named in the rest of the arguments (paths relative to SRC_DIR).
-includes() {
-  local dir=$1 include=$2
-  shift 2
-  [ -d "$src/$dir" ] || return 0
-  local file rel
-  while IFS= read -r file; do
-    rel=${file#"$src"/}
-    local allowed=0 keep
-    for keep in "$@"; do [ "$rel" = "$keep" ] && allowed=1; done
-    [ "$allowed" -eq 1 ] && continue
-    grep -nHE "^#include \"$include" "$file" || true
-  done < <(find "$src/$dir" -name '*.cpp' -o -name '*.h' | sort)
+# place                         the folders it may include (besides its own)
+layers='
+src/platform/host/sdl/main.cpp  platform desktop app
+src/platform/host/web/main.cpp  platform app
+src/platform/host/sdl           platform desktop
+src/platform/host/headless      platform desktop
+src/platform                    platform
+src/desktop                     platform
+src/files                       platform
+src/sound                       platform
+src/ui                          platform sound
+src/play                        platform files sound ui app/game.h
+src/print                       platform ui app/game.h
+src/app/game.h                  platform files sound ui
+src/app                         platform files sound ui play print
+tools/fontgen                   -
+tools                           platform desktop files sound ui play print app
+fuzz                            platform desktop files sound ui play print app
+bench                           platform desktop files sound ui play print app
+'
+folders='app|desktop|files|platform|play|print|sound|ui'
+# The line of the table for a file (its path from the project's top): the longest place that
+# is the file itself or a folder above it.
+rule_of() {
+  local path=$1 best= best_len=0 place rest
+  while read -r place rest; do
+    [ -n "$place" ] || continue
+    if [ "$path" = "$place" ] || [ "${path#"$place"/}" != "$path" ]; then
+      if [ "${#place}" -gt "$best_len" ]; then
+        best="$place $rest"
+        best_len=${#place}
+      fi
+    fi
+  done <<<"$layers"
+  echo "$best"
 }
-report() {
-  local what=$1 lines=$2
-  if [ -n "$lines" ]; then
-    echo "$lines"
-    echo "^ $what"
+checked=0
+while IFS= read -r file; do
+  path=${file#"$top"/}
+  rule=$(rule_of "$path")
+  [ -n "$rule" ] || continue
+  checked=$((checked + 1))
+  place=${rule%% *}
+  allowed=" ${rule#* } "
+  # The folder of src/ the file lies in includes from itself.
+  own=${path#src/}
+  own=${own%%/*}
+  # Every form of an include of the project's headers: blanks anywhere, quotes or brackets.
+  while IFS= read -r line; do
+    number=${line%%:*}
+    target=$(sed -E 's/^[^"<]*["<]([^">]*)[">].*/\1/' <<<"${line#*:}")
+    folder=${target%%/*}
+    [ "$path" != "${path#src/}" ] && [ "$folder" = "$own" ] && continue
+    case "$allowed" in
+      *" $folder "* | *" $target "*) continue ;;
+    esac
+    echo "$path:$number: includes \"$target\", but $place may include only:${allowed% }"
     wrong=1
-  fi
-}
-
-report "app/game.h is the shared state: it includes no play/ or print/ header" \
-  "$(grep -nHE '^#include "(play|print)/' "$src/app/game.h" || true)"
-for dir in play print; do
-  report "$dir/ uses only the shared state of app/ (app/game.h)" \
-    "$(includes "$dir" 'app/' | grep -v '"app/game.h"' || true)"
-done
-for dir in files sound ui; do
-  report "$dir/ is below the game: it includes no app/, play/ or print/ header" \
-    "$(includes "$dir" '(app|play|print)/')"
-done
-report "platform/ is below the game: only the hosts' entry points start it" \
-  "$(includes platform '(app|play|print)/' platform/host/sdl/main.cpp platform/host/web/main.cpp)"
-report "desktop/ sits beside the machine: it includes only platform/ and desktop/ headers" \
-  "$(includes desktop '(app|play|print|ui|files|sound)/')"
-for dir in app play print ui files sound; do
-  report "$dir/ is part of the page too: it includes no desktop/ header" \
-    "$(includes "$dir" 'desktop/')"
-done
-report "only the desktop hosts include desktop/: the machine's services and the page do not" \
-  "$(includes platform 'desktop/' | grep -vE '^[^:]*/platform/host/(sdl|headless)/' || true)"
+  done < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($folders)/" "$file" || true)
+done < <(find "$top/src" "$top/tools" "$top/fuzz" "$top/bench" \( -name '*.cpp' -o -name '*.h' \) \
+  2>/dev/null | sort)
 
 if [ "$wrong" -ne 0 ]; then
   echo "an include above runs against the direction of the layers"
   exit 1
 fi
-echo "game code uses only the platform layer, and its includes run one way"
+echo "game code uses only the platform layer, and the includes of $checked files run one way"
