@@ -39,7 +39,7 @@ check "zigzaggo --language ../fr" "$bin/zigzaggo" --language ../fr
 check "zigzaggo --language klingon" "$bin/zigzaggo" --language klingon
 # The refusal names the languages the game has words for.
 "$bin/zigzaggo" --language=francais >"$work/out" 2>"$work/err"
-grep -q '^zigzaggo: --language takes one of en, de, es, fr, it, nl, pt, pt_BR, not "francais"' "$work/err" ||
+grep -q '^zigzaggo: --language takes one of en, ca, cs, de, el, es, fr, id, it, nl, pl, pt, pt_BR, ru, sv, tr, uk, not "francais"' "$work/err" ||
   { echo "FAIL: zigzaggo --language=francais: $(head -c 200 "$work/err")"; failed=1; }
 check "zigzaggo-tool with no command" "$bin/zigzaggo-tool"
 for command in pack unpack pcx-encode pcx-show tune-build wave-synth bank-build icon picture \

@@ -237,7 +237,8 @@ TEST(Catalogues, TheLanguageComesFromTheDesktopOrThePlayer) {
       {"fr", "", "", "en", "Cancel"},
       {"", "C", "de_DE.UTF-8", "", "Cancel"},
       {"", "", "", "", "Cancel"},
-      {"sv", "", "", "", "Cancel"},
+      {"ja", "", "", "", "Cancel"},
+      {"sv", "", "", "", "Avbryt"},
   };
   for (const Case& c : cases) {
     const pid_t child = ::fork();

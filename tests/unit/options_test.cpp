@@ -103,7 +103,8 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
 
 TEST(Options, ALanguageIsTakenOnlyWhenTheGameHasWordsForIt) {
   const LanguageCheck languages = LanguagesIn(ZZ_LOCALE_DIR);
-  EXPECT_EQ(languages.names, "en, de, es, fr, it, nl, pt, pt_BR");
+  EXPECT_EQ(languages.names,
+            "en, ca, cs, de, el, es, fr, id, it, nl, pl, pt, pt_BR, ru, sv, tr, uk");
   for (const char* code : {"fr", "fr_FR.UTF-8", "de_DE@euro", "pt_BR", "pt:es", "xx:de", "en",
                            "en_GB.UTF-8", "C", "POSIX", "nl_BE"}) {
     GameOptions o;
@@ -117,9 +118,9 @@ TEST(Options, ALanguageIsTakenOnlyWhenTheGameHasWordsForIt) {
     std::string error;
     EXPECT_EQ(ParseCommandLine({"--language", code}, o, error, languages), OptionsOutcome::kRefused)
         << code;
-    EXPECT_EQ(error,
-              std::string("--language takes one of en, de, es, fr, it, nl, pt, pt_BR, not \"") +
-                  code + "\"");
+    EXPECT_EQ(error, std::string("--language takes one of en, ca, cs, de, el, es, fr, id, it, nl, "
+                                 "pl, pt, pt_BR, ru, sv, tr, uk, not \"") +
+                         code + "\"");
     EXPECT_EQ(o.language, "");
   }
   // Without catalogues only English is had.
@@ -140,7 +141,8 @@ TEST(Options, ASkippedSettingsLineIsKnownByItsNumber) {
   ASSERT_EQ(skipped.size(), 2u);
   EXPECT_EQ(skipped[0].line, 4);
   EXPECT_EQ(skipped[0].why,
-            "zigzaggo.conf line 4: language takes one of en, de, es, fr, it, nl, pt, pt_BR, not "
+            "zigzaggo.conf line 4: language takes one of en, ca, cs, de, el, es, fr, id, it, nl, "
+            "pl, pt, pt_BR, ru, sv, tr, uk, not "
             "\"francais\"");
   EXPECT_EQ(skipped[1].line, 5);
   EXPECT_TRUE(o.fullscreen);
