@@ -24,62 +24,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-
-# A fresh player: home, settings folder, own pictures' folder and a folder to start from.
-fresh() {
-  rm -rf "$work/home" "$work/start"
-  mkdir -p "$work/home/.config/zigzaggo" "$work/home/.local/share/zigzaggo" "$work/start"
-}
-# Starts the game from the start folder with the audio driver of $audio (more words are its
-# options); game_pid is its process.
-start() {
-  (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
-    SDL_AUDIODRIVER="${audio-dummy}" "$bin/zigzaggo" --window-scale 1 "$@" \
-    </dev/null >"$work/out" 2>"$work/err") &
-  game_pid=$!
-}
-# The game's window, once it is shown (waits up to 60 s, for a machine busy with other tests);
-# "" when none.
-window() {
-  local id end=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$end" ]; do
-    id=$(xdotool search --onlyvisible --name '^Zig-Zaggo$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return; }
-    kill -0 "$game_pid" 2>/dev/null || return
-    sleep 0.1
-  done
-}
-# A screenshot of the window as NAME.png; prints what window_shot.py prints for the points and
-# counts given.
-shot() {
-  local id=$1 name=$2
-  shift 2
-  xwd -silent -id "$id" >"$work/$name.xwd" || return 1
-  python3 "$here/window_shot.py" "$work/$name.xwd" "$work/$name.png" "$@"
-  [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
-  return 0
-}
-# Screenshots until the condition CHECK holds of the lines printed (in $seen), for up to 30 s;
-# prints the last lines, and fails when the condition never held or the window went away.
-shot_until() {
-  local id=$1 name=$2 check=$3 end=$((SECONDS + 30))
-  shift 3
-  seen=
-  while seen=$(shot "$id" "$name" "$@"); do
-    eval "$check" && { echo "$seen"; return 0; }
-    [ "$SECONDS" -lt "$end" ] || break
-    sleep 0.2
-  done
-  echo "$seen"
-  return 1
-}
-stop() {
-  kill "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
-}
+# shellcheck source=tests/window_lib.sh
+. "$here/window_lib.sh"
 # The black of the names on the list's first line (x 232..343, y 128..143).
 line1=count=000000@232,128,343,143
 [ -n "$shots" ] && mkdir -p "$shots"

@@ -22,12 +22,13 @@ enum class Kind { kFlag, kValue };
 struct OptionInfo {
   const char* name;
   Kind kind;
+  bool in_settings = true;  // false: the command line's alone, not a line of the settings file
 };
 
 constexpr OptionInfo kOptions[] = {
     {"fullscreen", Kind::kFlag},   {"window-scale", Kind::kValue}, {"sound", Kind::kValue},
     {"no-music", Kind::kFlag},     {"printer", Kind::kValue},      {"no-print", Kind::kFlag},
-    {"print-delay", Kind::kValue}, {"language", Kind::kValue},
+    {"print-delay", Kind::kValue}, {"language", Kind::kValue},     {"record", Kind::kValue, false},
 };
 
 const OptionInfo* FindOption(const std::string& name) {
@@ -110,6 +111,12 @@ bool Apply(const OptionInfo& option, const std::string& value, GameOptions& opti
       return false;
     }
     options.language = value;
+  } else if (name == "record") {
+    if (value.empty()) {
+      error = "record needs a file name";
+      return false;
+    }
+    options.record = value;
   }
   return true;
 }
@@ -194,7 +201,7 @@ std::vector<SkippedSetting> ParseSettingsLines(const std::string& text,
     }
     const OptionInfo* option = FindOption(name);
     std::string error;
-    if (option == nullptr) {
+    if (option == nullptr || !option->in_settings) {
       error = "unknown setting \"" + name + "\"";
     } else if (option->kind == Kind::kFlag && has_value) {
       // A flag may be written as a choice: "fullscreen = yes", "no-music = no".
@@ -329,8 +336,11 @@ std::string OptionsHelp() {
          "                        or are saved as a PDF in your Pictures folder\n"
          "  --no-print            the print button only says that printing is off\n"
          "  --print-delay SECONDS refuse a print sooner than SECONDS after the last one\n"
-         "  --language CODE       the game's words in this language (en, fr, de, es, it, pt,\n"
-         "                        pt_BR, nl); without it, the desktop's language\n"
+         "  --language CODE       the game's words in this language (en, ca, cs, de, el, es,\n"
+         "                        fr, id, it, nl, pl, pt, pt_BR, ru, sv, tr, uk); without it,\n"
+         "                        the desktop's language\n"
+         "  --record FILE         write this session's clicks and keys to FILE as a script\n"
+         "                        that zigzaggo-script plays back in the game's data folder\n"
          "  --help                show this help\n"
          "  --version             show the version\n"
          "\n"

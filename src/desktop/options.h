@@ -25,6 +25,8 @@ struct GameOptions {
   bool print = true;      // false: the print button says printing is off and sends nothing
   int print_delay_s = 0;  // a print sooner than this after the last one is refused
   std::string language;   // the game's words: "fr", "de_DE", ...; "" leaves it to the desktop
+  // The session's input is written here as a script for the headless runner (command line only).
+  std::string record;
 };
 
 enum class OptionsOutcome {

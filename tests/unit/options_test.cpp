@@ -48,6 +48,10 @@ TEST(Options, TheCommandLineSetsEachChoice) {
     EXPECT_EQ(o.music, c.music);
     EXPECT_EQ(o.printer, c.printer);
   }
+  GameOptions o;
+  std::string error;
+  ASSERT_EQ(ParseCommandLine({"--record", "session.txt"}, o, error), OptionsOutcome::kPlay);
+  EXPECT_EQ(o.record, "session.txt");
 }
 
 TEST(Options, HelpAndVersionComeBeforeAnythingElse) {
@@ -91,6 +95,8 @@ TEST(Options, WrongOptionsAndValuesAreRefusedInOneLine) {
       {{"--language"}, "--language needs a value"},
       {{"--language", "fr FR"}, "--language takes a code such as fr or de, not \"fr FR\""},
       {{"--language=../fr"}, "--language takes a code such as fr or de, not \"../fr\""},
+      {{"--record"}, "--record needs a value"},
+      {{"--record="}, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     GameOptions o;
@@ -210,6 +216,8 @@ TEST(Options, ALineThatCannotBeUsedIsSkippedAndNamedWithItsFileAndLine) {
       {"print-delay soon\n",
        "a.conf line 1: print-delay takes a number of seconds from 0 to 86400, not \"soon\""},
       {"help\n", "a.conf line 1: unknown setting \"help\""},
+      // A session is recorded only when the command line asks for it.
+      {"record session.txt\n", "a.conf line 1: unknown setting \"record\""},
       // The line is shown as it can be read on one line, whatever bytes it holds.
       {std::string("sound \x1b[2J\x01", 11) + std::string(1, '\0') + "x\n",
        "a.conf line 1: sound takes card, speaker or off, not \"\\x1b[2J\\x01\\x00x\""},

@@ -81,6 +81,9 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber) {
       {"wheel 0", "line 1: wheel needs a number of notches"},
       {"wheel down", "line 1: wheel needs a number of notches"},
       {"press 10 480", "line 1: press needs a screen pixel"},
+      {"press 10 20 triple", "line 1: press takes \"double\""},
+      {"press 10 20 double 2", "line 1: press takes 2 to 3 values"},
+      {"release 10 20 double", "line 1: release takes 2 values"},
       {"release -1 0", "line 1: release needs a screen pixel"},
       {"click 10", "line 1: click takes 2 values"},
       {"wait", "line 1: wait takes 1 value"},
@@ -203,12 +206,13 @@ TEST(ScriptRun, InputArrivesAtItsMomentAndAClickReleasesFiftyMsLater) {
 TEST(ScriptRun, ADoubleClickIsTwoClicksAndTheWheelTurnsByNotches) {
   InputRecorder game;
   ScriptResult result;
-  const int status =
-      RunScript("wheel 3\nwait 10\ndoubleclick 20 30\nwheel -2\n", Quiet(), result, std::ref(game));
+  const int status = RunScript("wheel 3\nwait 10\ndoubleclick 20 30\nwheel -2\npress 7 8 double\n",
+                               Quiet(), result, std::ref(game));
   EXPECT_EQ(status, 0);
-  const std::vector<std::string> expected = {"0 wheel 3",         "10 press 20 30",
-                                             "60 release 20 30",  "110 press 20 30 double",
-                                             "160 release 20 30", "160 wheel -2"};
+  // A recorded session's second press of a double-click is written "press X Y double".
+  const std::vector<std::string> expected = {
+      "0 wheel 3",         "10 press 20 30", "60 release 20 30",    "110 press 20 30 double",
+      "160 release 20 30", "160 wheel -2",   "160 press 7 8 double"};
   EXPECT_EQ(game.seen, expected);
 }
 

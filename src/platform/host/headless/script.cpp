@@ -269,13 +269,22 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
                : verb == "release" ? ScriptCommand::kRelease
                : verb == "click"   ? ScriptCommand::kClick
                                    : ScriptCommand::kDoubleClick;
-      if (!arity(2, 2)) return false;
+      // A press may be the second of a double-click, as a recorded session says: "press X Y
+      // double".
+      if (!arity(2, verb == "press" ? 3 : 2)) return false;
       int64_t y = 0;
       if (!ParseNumber(args[0], 0, 639, 10, c.number) || !ParseNumber(args[1], 0, 479, 10, y)) {
         error = Lines(line, verb + " needs a screen pixel, x 0 to 639 and y 0 to 479");
         return false;
       }
       c.y = static_cast<int>(y);
+      if (args.size() == 3) {
+        if (AsciiLower(args[2]) != "double") {
+          error = Lines(line, "press takes \"double\" after its pixel, or nothing");
+          return false;
+        }
+        c.clicks = 2;
+      }
       input_seen = true;
     } else if (verb == "wheel") {
       c.kind = ScriptCommand::kWheel;
@@ -394,7 +403,7 @@ int RunScript(const std::string& script_text, const ScriptOptions& options, Scri
         h.seconds_since_midnight = static_cast<double>(c.number);
         break;
       case ScriptCommand::kPress:
-        h.SchedulePress(t, static_cast<int>(c.number), c.y);
+        h.SchedulePress(t, static_cast<int>(c.number), c.y, c.clicks);
         break;
       case ScriptCommand::kRelease:
         h.ScheduleRelease(t, static_cast<int>(c.number), c.y);

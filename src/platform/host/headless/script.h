@@ -13,7 +13,8 @@
 //                            touch (every press and release is a finger on a touch screen),
 //                            printer-note NAME (what the printout's destination tells the
 //                            player at the end of each job, as the window's back ends do)
-//   press X Y, release X Y   the left button goes down or up at a screen pixel
+//   press X Y, release X Y   the left button goes down or up at a screen pixel; "press X Y
+//                            double" is the second press of a double-click
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms
 //   doubleclick X Y          two clicks 50 ms apart, the second press a double-click's; the
 //                            script's time moves on 150 ms
@@ -64,6 +65,7 @@ struct ScriptCommand {
   int line = 0;        // line number in the script, from 1
   int64_t number = 0;  // seed, x, wheel notches or wait in ms
   int y = 0;           // y of press, release, click and doubleclick
+  int clicks = 1;      // a press: 2 for the second press of a double-click
   std::string word;    // key as the game reads it; file name; typed text
 };
 

@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
   }
   if (options.printer.empty()) options.printer = Env("ZIGZAGGO_PRINTER");
   options.printer = zz::ResolvePrinterPath(options.printer, Env("HOME"), start_dir);
+  // The record is written where the game was started, like a printout file.
+  if (!options.record.empty()) {
+    options.record = zz::ResolvePrinterPath(options.record, Env("HOME"), start_dir);
+  }
 
   zz::ChooseLanguage(options.language, locale_dir);
   zz::EnterDataDir();

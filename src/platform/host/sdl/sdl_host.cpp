@@ -94,9 +94,29 @@ SdlHost::SdlHost(const GameOptions& options, const std::string& player_dir)
   QuietSystemLibraries();
   latency_log_ = GetEnv("ZIGZAGGO_LATENCY_LOG");
   printer_destination_ = options_.printer;
+  // What the runner has to be told of this machine to play the session back: the sound card's
+  // settings as the game reads them, the player's own folder, a line typed key by key on the
+  // text screen, and the printing settings.
+  record_.Condition("host env BLASTER " + GetEnv("BLASTER"));
+  if (!player_dir_.empty()) record_.Condition("host player-dir " + player_dir_);
+  record_.Condition("host text-keys");
+  if (!options_.print) record_.Condition("host settings no-print");
+  if (options_.print_delay_s > 0) {
+    record_.Condition("host settings print-delay " + std::to_string(options_.print_delay_s));
+  }
 }
 
 SdlHost::~SdlHost() {
+  if (record_.on()) {
+    if (!options_.music) record_.Condition("host no-fm");
+    if (options_.sound == SoundChoice::kOff || (audio_tried_ && !audio_ok_)) {
+      record_.Condition("host no-card");
+    }
+    std::string error;
+    if (!record_.Write(NowMicros(), error)) {
+      std::fprintf(stderr, "zigzaggo: the session was not recorded: %s\n", error.c_str());
+    }
+  }
   StopAudio();
   window_.Close();
   SDL_Quit();
@@ -131,7 +151,13 @@ std::string SdlHost::GetEnv(const std::string& name) {
 }
 
 double SdlHost::SecondsSinceMidnight() {
-  return LocalSecondsSinceMidnight();
+  if (!record_.on()) return LocalSecondsSinceMidnight();
+  // A recorded session seeds from a whole second, which a script's seed line can name; the
+  // game reads the time of day once, when it starts.
+  const auto seconds = static_cast<int64_t>(LocalSecondsSinceMidnight());
+  if (!seed_recorded_) record_.Condition("seed " + std::to_string(seconds));
+  seed_recorded_ = true;
+  return static_cast<double>(seconds);
 }
 
 bool SdlHost::OpenWindow() {
@@ -384,14 +410,18 @@ bool SdlHost::NextMouseEvent(MouseEvent& event) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  return input_.NextMouseEvent(event);
+  if (!input_.NextMouseEvent(event)) return false;
+  record_.Mouse(NowMicros(), event);
+  return true;
 }
 
 bool SdlHost::NextKey(std::string& key) {
   ThrowIfClosed();
   if (NowMicros() - last_pump_us_ >= kQueryPumpMicros) Pump();
   ThrowIfClosed();
-  return input_.NextKey(key);
+  if (!input_.NextKey(key)) return false;
+  record_.Key(NowMicros(), key);
+  return true;
 }
 
 // The text screen is in the window; a terminal the game was started from shows the same lines.

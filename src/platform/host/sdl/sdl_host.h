@@ -18,6 +18,7 @@
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_input.h"
 #include "platform/host/sdl/sdl_window.h"
+#include "platform/host/sdl/session_record.h"
 #include "platform/host_interface.h"
 
 namespace zz {
@@ -122,6 +123,8 @@ class SdlHost : public Host {
   uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
 
   SdlInput input_;
+  SessionRecord record_{options_.record};
+  bool seed_recorded_ = false;
 
   bool audio_tried_ = false;
   bool audio_ok_ = false;
