@@ -34,7 +34,8 @@ while read -r lang; do
   [ -f "$prefix/share/locale/$lang/LC_MESSAGES/zigzaggo.mo" ] || fail "no $lang catalogue"
   grep -q "^Comment\[$lang\]=" "$prefix/share/applications/zigzaggo.desktop" ||
     fail "no $lang comment in the desktop entry"
-  grep -q "<summary xml:lang=\"$lang\">" \
+  # The software centre's language is a BCP 47 tag: pt-BR for the catalogue pt_BR.
+  grep -q "<summary xml:lang=\"${lang/_/-}\">" \
     "$prefix/share/metainfo/io.github.zigzaggo.ZigZaggo.metainfo.xml" ||
     fail "no $lang summary in the metainfo"
 done <"$(dirname "$0")/../po/LINGUAS"
