@@ -3,6 +3,8 @@
 
 #include "app/startup.h"
 #include "app/tool_panel.h"
+#include "platform/filesearch.h"
+#include "platform/messages.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -10,10 +12,41 @@
 #include "play/play_screen.h"
 #include "print/print.h"
 #include "sound/sound.h"
+#include "ui/alert.h"
 #include "ui/layout.h"
 #include "ui/picture_dialog.h"
 
 namespace zz {
+namespace {
+
+// A drawing dropped on the game becomes one of the player's pictures, in the list at once, or
+// the player is told why not, in the picture tool's words.
+void TakeDroppedDrawing(Game& g, const std::string& path) {
+  Machine& m = g.m;
+  std::string name;
+  std::string why;
+  if (m.host.PictureFromDrawing(path, name, why)) {
+    g.pictureNames = ListFiles(m, "*.DOT", kMaxPictures);
+    // TRANSLATORS: "%1$s" is the new picture's name in the list, up to 8 capitals.
+    ShowAlert(m, g.sound, g.random, g.sprites, -1,
+              MessageWith("alert", "Your new picture is\n%1$s!", name), Message("button", "Ok"));
+  } else {
+    // The whole reason goes to the error output; the box has room for its main clause.
+    m.host.WriteErrorLine(why);
+    std::string clause = why;
+    const size_t colon = clause.find(": ");
+    if (colon != std::string::npos && colon >= static_cast<size_t>(kAlertLineColumns)) {
+      clause.resize(colon);
+    }
+    // A reason that starts with a word of the tool's, not with the file's name, starts in
+    // capitals, as every alert does.
+    const std::string file = path.substr(path.rfind('/') + 1);
+    if (!clause.empty() && clause.rfind(file, 0) != 0) clause[0] = AsciiUpper(clause[0]);
+    ShowAlert(m, g.sound, g.random, g.sprites, -1, AlertTextOf(clause), Message("button", "Oops"));
+  }
+}
+
+}  // namespace
 
 void RunMainLoop(Game& g) {
   Machine& m = g.m;
@@ -88,6 +121,10 @@ void RunMainLoop(Game& g) {
     } else if (key == "A" && !g.colouringMode) {
       g.autoJoin = -1;
     }
+
+    // Between the player's clicks, a drawing dropped on the window.
+    std::string dropped;
+    while (m.host.NextDroppedFile(dropped)) TakeDroppedDrawing(g, dropped);
 
     UpdateMusic(m, g.sound, g.random);
   }

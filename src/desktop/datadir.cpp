@@ -48,6 +48,14 @@ bool EnterDataDir() {
   return !dir.empty() && ::chdir(dir.c_str()) == 0;
 }
 
+std::string ProgramBeside(const std::string& name) {
+  const std::string program = ProgramPath();
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return "";
+  const std::string path = program.substr(0, slash + 1) + name;
+  return ::access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
 std::string LocaleDirBesideProgram() {
   const std::string program = ProgramPath();
   const size_t slash = program.rfind('/');

@@ -20,6 +20,10 @@ std::string DataDirBeside(const std::string& program_path);
 // none, and the game then runs where it was started.
 bool EnterDataDir();
 
+// The path of the program called `name` in the running program's folder; "" when it is not
+// there.
+std::string ProgramBeside(const std::string& name);
+
 // The folder of the game's message catalogues beside the running program: ../share/locale when
 // installed, ../locale in the build; "" when neither is there (the game then speaks English).
 std::string LocaleDirBesideProgram();

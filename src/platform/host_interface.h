@@ -112,6 +112,17 @@ class Host {
   // The player's own folder of pictures and tunes, listed and opened before the current
   // directory; "" when there is none.
   virtual std::string PlayerDir() = 0;
+  // A drawing file the player dropped on the game, its path, in the order they came; false when
+  // none waits.
+  virtual bool NextDroppedFile(std::string& /*path*/) { return false; }
+  // Makes the drawing at `path` one of the player's pictures, in the player's folder under a
+  // name made from the file's: true with the picture's name, else false with why (the picture
+  // tool's words, in English).
+  virtual bool PictureFromDrawing(const std::string& /*path*/, std::string& /*name*/,
+                                  std::string& why) {
+    why = "this machine cannot make pictures";
+    return false;
+  }
 
   // --- Clock ---
   // Microseconds since the host started: real time for the window, virtual time in tests.

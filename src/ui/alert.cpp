@@ -137,6 +137,51 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
   while (m.mouse.counter > callerCounter) MouseHide(m);
 }
 
+std::string AlertTextOf(const std::string& words) {
+  const auto limit = static_cast<size_t>(kAlertLineColumns);
+  std::string lines[2];
+  size_t line = 0;
+  size_t at = 0;
+  bool cut = false;
+  while (at < words.size()) {
+    const size_t start = words.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    size_t end = words.find(' ', start);
+    if (end == std::string::npos) end = words.size();
+    std::string word = words.substr(start, end - start);
+    at = end;
+    std::string& current = lines[line];
+    const size_t needed = current.empty() ? word.size() : current.size() + 1 + word.size();
+    if (needed <= limit) {
+      if (!current.empty()) current += ' ';
+      current += word;
+      continue;
+    }
+    // A word longer than a whole line is broken where the line ends.
+    if (current.empty()) {
+      current = word.substr(0, limit);
+      at = start + limit;
+      if (line == 1) cut = at < words.size();
+      if (line == 0) line = 1;
+      if (cut) break;
+      continue;
+    }
+    if (line == 1) {
+      cut = true;
+      break;
+    }
+    line = 1;
+    lines[1] = word.substr(0, limit);
+    at = start + lines[1].size();
+  }
+  if (cut) {
+    std::string& last = lines[1];
+    if (last.size() > limit - 3) last.resize(limit - 3);
+    last += "...";
+  }
+  return lines[0] + "\n" + lines[1];
+}
+
 void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
                const SpriteBank& sprites, int icon, const std::string& text,
                const std::string& caption) {

@@ -24,6 +24,12 @@ void ShowAlert(Machine& m, const SoundState& sound, RandomSequence& random,
                const SpriteBank& sprites, int icon, const std::string& text,
                const std::string& caption);
 
+// Words of any length as an alert's text: at most two lines of kAlertLineColumns characters,
+// broken between words where it can, the second line cut short with "..." when they do not
+// fit.
+constexpr int kAlertLineColumns = 20;
+std::string AlertTextOf(const std::string& words);
+
 // The first column of a text of n characters centred on the box: 41 - n / 2, a half going to
 // the even neighbour.
 int AlertTextColumn(int n);

@@ -188,5 +188,94 @@ TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
   }
 }
 
+// Drawings dropped on the game as it starts: each becomes one of the player's pictures at the
+// main screen, told in an alert and first in the list at once, under a name that hides no
+// shipped picture; a drawing the tool refuses, and a file that is not there, are told in the
+// tool's words, and leave nothing in the player's folder.
+TEST(PlayerPictures, ADroppedDrawingBecomesAPictureOrIsToldWhyNot) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directory("data");
+  std::filesystem::create_directory("own");
+  std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  const std::string ring =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
+      "<circle cx=\"200\" cy=\"150\" r=\"100\" fill=\"none\" stroke=\"black\" "
+      "stroke-width=\"6\"/></svg>\n";
+  testing::WriteTextFile("my ring.svg", ring);
+  // A drawing named as a shipped picture is.
+  testing::WriteTextFile("house.svg", ring);
+  // Half a ring: no closed part to colour.
+  testing::WriteTextFile(
+      "open.svg",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
+      "<path d=\"M 120 150 A 100 100 0 1 1 280 150\" fill=\"none\" stroke=\"black\" "
+      "stroke-width=\"6\"/></svg>\n");
+  const std::string here = dir.path() + "/";
+  testing::WriteTextFile("play.txt",
+                         "seed 3\n"
+                         "host player-dir " +
+                             here +
+                             "own\n"
+                             "host drop " +
+                             here +
+                             "my ring.svg\n"
+                             "host drop " +
+                             here +
+                             "house.svg\n"
+                             "host drop " +
+                             here +
+                             "open.svg\n"
+                             "host drop " +
+                             here +
+                             "missing.png\n"
+                             "key Enter\n"
+                             "wait 8000\n"
+                             "key Enter\n"
+                             "wait 3000\n"
+                             "key Enter\n"
+                             "wait 3000\n"
+                             "key Enter\n"
+                             "wait 3000\n"
+                             "key Enter\n"
+                             "wait 3000\n"
+                             "click 48 67    # new picture\n"
+                             "wait 1500\n"
+                             "click 260 135  # the first name\n"
+                             "wait 200\n"
+                             "click 384 231  # Ok\n"
+                             "wait 20000\n"
+                             "key a\n"
+                             "wait 8000\n");
+  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
+                              std::string(ZZ_BIN_DIR) +
+                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  std::vector<std::string> alerts;
+  int joins = 0;
+  bool whole_reason = false;
+  for (const std::string& e : testing::LoggedEvents(testing::ReadLogFile("log.txt"), "")) {
+    if (e.rfind("alert ", 0) == 0) alerts.push_back(e);
+    if (e == "bank 1") ++joins;
+    if (e.rfind("error open.svg has no closed part to colour in: ", 0) == 0) whole_reason = true;
+  }
+  EXPECT_EQ(alerts,
+            (std::vector<std::string>{
+                "alert Your new picture is / MYRING!", "alert Your new picture is / HOUSE2!",
+                "alert open.svg has no / closed part to...", "alert Cannot read / missing.png"}));
+  std::vector<std::string> own;
+  for (const auto& entry : std::filesystem::directory_iterator("own")) {
+    own.push_back(entry.path().filename().string());
+  }
+  std::sort(own.begin(), own.end());
+  EXPECT_EQ(own, (std::vector<std::string>{"HOUSE2.1", "HOUSE2.2", "HOUSE2.DOT", "MYRING.1",
+                                           "MYRING.2", "MYRING.DOT"}));
+  // The whole reason is on the error output.
+  EXPECT_TRUE(whole_reason);
+  // The first name of the list is the first picture made, and it plays: its dots join
+  // themselves (a ring of at least ten).
+  EXPECT_GE(joins, 10);
+}
+
 }  // namespace
 }  // namespace zz

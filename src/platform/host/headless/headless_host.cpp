@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/datadir.h"
+#include "desktop/drawing_drop.h"
 #include "platform/messages.h"
 
 namespace zz {
@@ -227,6 +229,23 @@ PrinterReply HeadlessHost::PrinterWrite(uint8_t byte) {
   printer_bytes_.push_back(byte);
   printer_offers_ = 0;
   return {};
+}
+
+bool HeadlessHost::NextDroppedFile(std::string& path) {
+  if (dropped_taken_ >= conditions.dropped_files.size()) return false;
+  path = conditions.dropped_files[dropped_taken_++];
+  LogEvent("drop " + path);
+  return true;
+}
+
+bool HeadlessHost::PictureFromDrawing(const std::string& path, std::string& name,
+                                      std::string& why) {
+  printing::ProgramWait wait;
+  wait.limit_ms = kDrawingToolLimitMs;
+  const bool made = MakePictureFromDrawing(ProgramBeside("zigzaggo-tool"), path,
+                                           conditions.player_dir, name, why, wait);
+  LogEvent(made ? "picture made " + name : "picture refused " + why);
+  return made;
 }
 
 PrinterJobNote HeadlessHost::PrinterRefusal() {

@@ -61,6 +61,7 @@ struct HeadlessConditions {
   PrinterJobNote printer_note;             // what the printer says at the end of each job
   std::map<std::string, std::string> env;  // overrides of the real environment
   std::string player_dir;                  // the player's own pictures and tunes; "" for none
+  std::vector<std::string> dropped_files;  // drawings dropped on the game as it starts
   // A line of text is typed key by key on the text screen (as in the window), not given whole
   // by `stdin` lines.
   bool types_on_text_screen = false;
@@ -113,6 +114,9 @@ class HeadlessHost : public Host {
   double SecondsSinceMidnight() override { return seconds_since_midnight; }
   double seconds_since_midnight = 0.0;
   std::string PlayerDir() override { return conditions.player_dir; }
+  bool NextDroppedFile(std::string& path) override;
+  // Made by the picture tool beside the running program, as in the window.
+  bool PictureFromDrawing(const std::string& path, std::string& name, std::string& why) override;
 
   int64_t NowMicros() override { return now_us_; }
   void WaitUntil(int64_t deadline_us) override;
@@ -170,6 +174,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> text_lines_;
   std::string partial_text_;
   std::vector<uint8_t> printer_bytes_;
+  size_t dropped_taken_ = 0;      // conditions.dropped_files taken by the game so far
   size_t printer_job_start_ = 0;  // printer_bytes_ index of the job's first byte
   int printer_offers_ = 0;        // offers of the byte at printer_bytes_.size() so far
   AudioRenderer* audio_renderer_ = nullptr;

@@ -166,6 +166,14 @@ bool ParseHostCondition(const std::vector<std::string>& args, const std::string&
       why = "printer-note is one of " + printing::PrinterNoteNames();
       return false;
     }
+  } else if (word == "drop") {
+    // A drawing dropped on the game as it starts: the rest of the line, as written.
+    const std::string file = after_words(1);
+    if (file.empty()) {
+      why = "drop needs a file";
+      return false;
+    }
+    c.dropped_files.push_back(file);
   } else if (word == "player-dir") {
     if (!arity(2)) return false;
     c.player_dir = args[1];

@@ -12,7 +12,9 @@
 //                            the window), settings LINE (a line of the settings file),
 //                            touch (every press and release is a finger on a touch screen),
 //                            printer-note NAME (what the printout's destination tells the
-//                            player at the end of each job, as the window's back ends do)
+//                            player at the end of each job, as the window's back ends do),
+//                            drop FILE (a drawing dropped on the game as it starts, made a
+//                            picture in the player's folder at the main screen)
 //   press X Y, release X Y   the left button goes down or up at a screen pixel; "press X Y
 //                            double" is the second press of a double-click
 //   click X Y                a press and, 50 ms later, a release; the script's time moves on 50 ms

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "desktop/datadir.h"
+#include "desktop/drawing_drop.h"
 #include "platform/host/blaster.h"
 #include "platform/host/clock.h"
 #include "platform/host/frame.h"
@@ -251,6 +253,13 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT:
       input_.AddText(e.text.text);
+      break;
+    case SDL_DROPFILE:
+      // A file dropped on the window: the game makes a picture of it at its main screen.
+      if (e.drop.file != nullptr) {
+        dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
       break;
     default:
       break;
@@ -503,6 +512,21 @@ void SdlHost::LockAudio() {
 
 void SdlHost::UnlockAudio() {
   audio_.Unlock();
+}
+
+bool SdlHost::NextDroppedFile(std::string& path) {
+  if (dropped_.empty()) return false;
+  path = dropped_.front();
+  dropped_.pop_front();
+  return true;
+}
+
+bool SdlHost::PictureFromDrawing(const std::string& path, std::string& name, std::string& why) {
+  // The window draws and reads its keys meanwhile; Esc or closing it gives up on the drawing.
+  printing::ProgramWait wait;
+  wait.limit_ms = kDrawingToolLimitMs;
+  wait.still_wanted = [this] { return SpoolerStillWanted(); };
+  return MakePictureFromDrawing(ProgramBeside("zigzaggo-tool"), path, player_dir_, name, why, wait);
 }
 
 bool SdlHost::SpoolerStillWanted() {

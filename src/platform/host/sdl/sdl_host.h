@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ class SdlHost : public Host {
   std::string GetEnv(const std::string& name) override;
   double SecondsSinceMidnight() override;
   std::string PlayerDir() override { return player_dir_; }
+  bool NextDroppedFile(std::string& path) override;
+  bool PictureFromDrawing(const std::string& path, std::string& name, std::string& why) override;
 
   int64_t NowMicros() override;
   void WaitUntil(int64_t deadline_us) override;
@@ -123,6 +126,7 @@ class SdlHost : public Host {
   uint64_t idle_version_ = 0;  // the surface as the last idle pass found it
 
   SdlInput input_;
+  std::deque<std::string> dropped_;  // files dropped on the window, not yet taken
   SessionRecord record_{options_.record};
   bool seed_recorded_ = false;
 
