@@ -1,7 +1,9 @@
+// The main screen's loop. Where it waits and how the game ends from inside a wait: main_loop.h.
+#include "app/main_loop.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "app/startup.h"
 #include "app/tool_panel.h"
 #include "platform/filesearch.h"
 #include "platform/messages.h"

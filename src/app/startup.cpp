@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/main_loop.h"
 #include "app/title.h"
 #include "app/tool_panel.h"
 #include "app/version.h"

@@ -9,9 +9,6 @@ namespace zz {
 // Runs the whole game on the given host until it ends (quit, window close, fatal message).
 int RunGame(Host& host);
 
-// The main loop, until the quit button is released.
-void RunMainLoop(Game& g);
-
 }  // namespace zz
 
 #endif  // ZZ_APP_STARTUP_H
