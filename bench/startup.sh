@@ -141,7 +141,9 @@ for run in \$(seq $runs); do idle_round \$run; done
 click_to_sound "$work/click" quiet --no-music
 click_to_sound "$work/clicktune" tune
 INNER
-xvfb-run -a -s "-screen 0 1400x1050x24" bash "$work/measure.sh" | tee "$work/results"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1400x1050x24 -noreset" bash "$work/measure.sh" | tee "$work/results"
 awk '
   function median(list, n,   i, j, t, a) {
     n = split(list, a, " ")

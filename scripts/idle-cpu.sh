@@ -29,4 +29,6 @@ kill \$pid; wait \$pid 2>/dev/null || true
 awk -v t=\$(( t1 - t0 )) -v hz=\$ticks -v w=\$(( w1 - w0 )) \
   'BEGIN { printf "idle CPU: %.2f%% of one core over %.1f s\n", 100 * (t / hz) / (w / 1e9), w / 1e9 }'
 INNER
-xvfb-run -a -s "-screen 0 1400x1050x24" bash "$work/measure.sh"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1400x1050x24 -noreset" bash "$work/measure.sh"

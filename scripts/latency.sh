@@ -55,6 +55,8 @@ click $fill_x $fill_y
 sleep 1
 kill \$pid; wait \$pid 2>/dev/null || true
 INNER
-xvfb-run -a -s "-screen 0 1400x1050x24" bash "$work/measure.sh"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1400x1050x24 -noreset" bash "$work/measure.sh"
 cat "$work/latency.log"
 awk '{ v = $(NF-1); n++; s += v; if (v > m) m = v } END { if (n) printf "%d presses: mean %.1f ms, worst %.1f ms\n", n, s / n, m }' "$work/latency.log"

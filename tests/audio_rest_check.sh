@@ -38,4 +38,6 @@ audio_thread || { echo "FAIL: the click after the rest opened no audio device"; 
 heard || { echo "FAIL: the click after the rest was not heard"; exit 1; }
 echo "the audio device closed in the silence and opened again for the click"
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/play.sh"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/play.sh"

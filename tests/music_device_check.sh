@@ -102,4 +102,6 @@ echo "\$starts" | awk '{ if (NF < 4) { print "FAIL: the short tune started only 
   for (i = 2; i <= NF; i++) if (\$i - \$(i - 1) > 2.3) {
     printf "FAIL: %.2f s from one start of the tune to the next, for a tune of 2 s\n", \$i - \$(i - 1); exit 1 } }'
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/play.sh"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/play.sh"

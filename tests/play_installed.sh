@@ -26,7 +26,9 @@ done
 readlink "/proc/\$pid/cwd" >"$work/cwd"
 kill \$pid; wait \$pid 2>/dev/null || true
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/play.sh"
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/play.sh"
 [ "$(cat "$work/cwd")" = "$data" ] ||
   fail "the game ran in $(cat "$work/cwd"), not in its data directory $data"
 [ -s "$work/heard.raw" ] || fail "the game opened no audio"

@@ -14,7 +14,9 @@ for tool in xvfb-run xdotool xwd python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: the window was not tried"; exit 77; }
 done
 if [ -z "${ZZ_WINDOW_CHECK_INNER:-}" ]; then
-  ZZ_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+  # game started a moment later ("no display was found"), more often on a busy machine.
+  ZZ_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -26,8 +28,8 @@ cleanup() {
   [ -n "$shm" ] && rm -rf "$shm"
 }
 trap cleanup EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+# shellcheck source=tests/window_lib.sh
+. "$here/window_lib.sh"
 
 # The spooler's limit for one call (kSpoolerLimitMs), and the margin a busy machine gets on top.
 limit_s=3
@@ -35,52 +37,6 @@ margin_s=20
 # The most the game may grow by while it prints; a spooler's answer is a few lines.
 growth_limit_kb=$((256 * 1024))
 
-# A fresh player: home, settings folder and a folder to start the game from.
-fresh() {
-  rm -rf "$work/home" "$work/start"
-  mkdir -p "$work/home/.config/zigzaggo" "$work/home/Pictures" "$work/start"
-}
-# Starts the game from the start folder; game_pid is its process.
-start() {
-  (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
-    PATH="${spooler_path:-$PATH}" ZIGZAGGO_PRINTER="${printer:-}" SDL_AUDIODRIVER=dummy \
-    "$bin/zigzaggo" --window-scale 1 </dev/null >"$work/out" 2>"$work/err") &
-  game_pid=$!
-}
-# The game's window, once it is shown (waits up to 60 s, for a machine busy with other tests);
-# "" when none.
-window() {
-  local id end=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$end" ]; do
-    id=$(xdotool search --onlyvisible --name '^Zig-Zaggo$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return; }
-    kill -0 "$game_pid" 2>/dev/null || return
-    sleep 0.1
-  done
-}
-# A screenshot of the window as NAME.png; prints the colour (RRGGBB) at each window point given.
-shot() {
-  local id=$1 name=$2
-  shift 2
-  xwd -silent -id "$id" >"$work/$name.xwd" 2>/dev/null || return 1
-  python3 "$here/window_shot.py" "$work/$name.xwd" "$work/$name.png" "$@"
-  [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
-  return 0
-}
-# Screenshots until the condition CHECK holds of what shot prints (in $seen), for up to 30 s;
-# prints the last lines, and fails when the condition never held or the window went away.
-shot_until() {
-  local id=$1 name=$2 check=$3 end=$((SECONDS + 30))
-  shift 3
-  seen=
-  while seen=$(shot "$id" "$name" "$@"); do
-    eval "$check" && { echo "$seen"; return 0; }
-    [ "$SECONDS" -lt "$end" ] || break
-    sleep 0.2
-  done
-  echo "$seen"
-  return 1
-}
 # Starts the game and closes its title window; fails (with the step's name) when it cannot.
 start_playing() {
   start
@@ -95,11 +51,6 @@ start_playing() {
 }
 press_print() {
   xdotool mousemove --window "$id" 48 177 click 1
-}
-stop() {
-  kill "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
 }
 # The game's resident memory in KiB (0 once it has ended).
 resident_kb() {

@@ -36,7 +36,9 @@ done >"$work/results"
 INNER
 # A display number taken by another virtual display starting at the same moment is tried again.
 for attempt in 1 2 3; do
-  timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/ask.sh" >"$work/xvfb.log" 2>&1 || true
+  # -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+  # game started a moment later ("no display was found"), more often on a busy machine.
+  timeout 180 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/ask.sh" >"$work/xvfb.log" 2>&1 || true
   [ -s "$work/results" ] && break
   sleep 1
 done

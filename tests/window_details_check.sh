@@ -14,7 +14,9 @@ for tool in xvfb-run xdotool xwd python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: the window was not tried"; exit 77; }
 done
 if [ -z "${ZZ_WINDOW_CHECK_INNER:-}" ]; then
-  ZZ_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+  # game started a moment later ("no display was found"), more often on a busy machine.
+  ZZ_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)

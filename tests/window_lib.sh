@@ -5,16 +5,22 @@
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# A fresh player: home, settings folder, own pictures' folder and a folder to start from.
+# A fresh player: home, settings folder, own pictures' folder, Pictures and a folder to start
+# from.
 fresh() {
   rm -rf "$work/home" "$work/start"
-  mkdir -p "$work/home/.config/zigzaggo" "$work/home/.local/share/zigzaggo" "$work/start"
+  mkdir -p "$work/home/.config/zigzaggo" "$work/home/.local/share/zigzaggo" \
+    "$work/home/Pictures" "$work/start"
 }
-# Starts the game from the start folder with the audio driver of $audio (more words are its
-# options); game_pid is its process.
+# Starts the game from the start folder (more words are its options); game_pid is its process.
+# It prints to $printer (else as ZIGZAGGO_PRINTER unset), finds the spooler's programs on
+# $spooler_path (else PATH), plays through the audio driver $audio (dummy unless set) and opens
+# its window with the options $scale (--window-scale 1 unless set).
 start() {
+  # shellcheck disable=SC2086
   (cd "$work/start" && exec env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= \
-    SDL_AUDIODRIVER="${audio-dummy}" "$bin/zigzaggo" --window-scale 1 "$@" \
+    PATH="${spooler_path:-$PATH}" ZIGZAGGO_PRINTER="${printer:-}" \
+    SDL_AUDIODRIVER="${audio-dummy}" "$bin/zigzaggo" ${scale---window-scale 1} "$@" \
     </dev/null >"$work/out" 2>"$work/err") &
   game_pid=$!
 }
@@ -34,7 +40,7 @@ window() {
 shot() {
   local id=$1 name=$2
   shift 2
-  xwd -silent -id "$id" >"$work/$name.xwd" || return 1
+  xwd -silent -id "$id" >"$work/$name.xwd" 2>/dev/null || return 1
   python3 "$here/window_shot.py" "$work/$name.xwd" "$work/$name.png" "$@"
   [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
   return 0

@@ -55,7 +55,9 @@ while [ "\$SECONDS" -lt "\$end" ]; do
 done
 echo "\$runs \$inputs" >"$work/counts"
 INNER
-timeout $((seconds + 300)) xvfb-run -a -s "-screen 0 800x600x24" bash "$work/play.sh" >"$work/xvfb.log" 2>&1 || true
+# -noreset: the X server stays up when its last client leaves; its reset then would refuse a
+# game started a moment later ("no display was found"), more often on a busy machine.
+timeout $((seconds + 300)) xvfb-run -a -s "-screen 0 800x600x24 -noreset" bash "$work/play.sh" >"$work/xvfb.log" 2>&1 || true
 [ -s "$work/counts" ] || { echo "FAIL: the soak did not run: $(tail -n 5 "$work/xvfb.log")"; exit 1; }
 read -r runs inputs <"$work/counts"
 reports=$(grep -l -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: ' "$work"/err-* 2>/dev/null || true)
