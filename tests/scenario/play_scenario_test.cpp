@@ -242,9 +242,16 @@ TEST(Colouring, FillsReachTheAreaAboveThePaletteOnly) {
   EXPECT_EQ(At(above.screen(), 300, 200), 15) << "the squares' lines stop it";
   EXPECT_TRUE(ShowsPalette(above.screen()));
 
+  // A click on the palette's own top row or in its panel below the swatches fills nothing:
+  // the palette stays as it was drawn, pixel for pixel.
   ColouringRun on({{150, 368}, {110, 470}});
+  ColouringRun untouched({});
   EXPECT_EQ(At(on.screen(), 150, 20), 15);
   EXPECT_TRUE(ShowsPalette(on.screen()));
+  for (int y = 368; y < 480; ++y)
+    for (int x = 100; x < 640; ++x) {
+      ASSERT_EQ(At(on.screen(), x, y), At(untouched.screen(), x, y)) << x << "," << y;
+    }
 }
 
 struct LabelCase {

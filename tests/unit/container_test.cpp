@@ -302,6 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ReferenceBeforeStart",
                     Concat({Compressed({0x00, 0x40, 'a', 0x30, 0x00}), kEnd}),
                     kContainerBadReference},
+        // Offset 3 after two bytes reaches one byte before the block: refused, as the offset
+        // 3 after three bytes of ReferenceWithinSecondBlock is taken.
+        DamagedCase{"ReferenceOnePastWhatWasWritten",
+                    Concat({Compressed({0x00, 0x20, 'a', 'b', 0x30, 0x00}), kEnd}),
+                    kContainerBadReference},
         DamagedCase{"RunPastBlockSize", Concat({Compressed({0x00, 0x80, 0x1F, 0x10, 'v'}), kEnd}),
                     kContainerBlockOverflow},
         DamagedCase{"LiteralsPastBlockSize",

@@ -51,9 +51,12 @@ constexpr std::array<Delays, kWipePatterns + 1> kDelays{{
 constexpr double kPixelsPerSecond = 500000.0;
 constexpr double kRetraceMicros = 1e6 / 60.0;
 
-// Length of one LineDelay(n): 25 x (n + 1) line waits.
+// Length of one LineDelay(n): 25 x (n + 1) scan lines of the VGA's 60 Hz frame of 481 lines,
+// written here from the machine's numbers rather than taken from the code, so that a wrong
+// line time in the code fails the test: LineDelay(1) is 50 lines, 1732.5 microseconds.
+constexpr double kScanLineMicros = 1e6 / (60.0 * 481.0);
 double DelayMicros(int n) {
-  return 25.0 * (n + 1) * kLineWaitMicros;
+  return 25.0 * (n + 1) * kScanLineMicros;
 }
 
 // Pixels drawn by the lines of patterns 10 (2036 lines), 11 (1018 and 2033 lines) and 12 (five
@@ -124,6 +127,9 @@ struct WipeFixture : ::testing::Test {
 };
 
 TEST_F(WipeFixture, EveryPatternPaintsTheAreaInItsColourAtItsPace) {
+  ASSERT_NEAR(DelayMicros(1), 1732.5, 0.1);
+  // Ten waits of LineDelay(96), as the last pattern makes: 24,250 lines, 840.3 ms.
+  ASSERT_NEAR(10 * DelayMicros(96), 840263.3, 1.0);
   for (int c : {0, 9, 14}) {
     for (int k = 1; k <= kWipePatterns; ++k) {
       FillBox(m, 100, 0, 639, 479, kPrefill);
