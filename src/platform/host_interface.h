@@ -183,9 +183,12 @@ class Host {
   virtual PrinterReply PrinterWrite(uint8_t byte) = 0;
   // A print job has ended, with its form feed or cut short; called once per job on every path.
   virtual PrinterJobNote PrinterEndJob(bool completed) = 0;
-  // Why no job may start now, before the printer is asked (printing switched off, too soon
-  // after the last print, a printout file that cannot be written); empty when one may.
-  virtual PrinterJobNote PrinterRefusal() = 0;
+  // The parents' limits on printing, as the player's settings give them; the printer layer
+  // (platform/printer.h) keeps to them the same way on every host.
+  virtual PrintLimits PrintingLimits() { return {}; }
+  // What the printer's destination knows keeps a job from starting (a printout file that cannot
+  // be written); empty when nothing does.
+  virtual PrinterJobNote PrinterRefusal() { return {}; }
 
   // --- Observation ---
   // One observable event, "kind fields", e.g. "tone 500 3" or "bank 1". The headless host writes

@@ -21,6 +21,7 @@ struct Machine {
   MouseDriver mouse;
   DelayClock delay;
   Audio audio;
+  PrinterPort printer;
 };
 
 }  // namespace zz

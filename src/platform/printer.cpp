@@ -14,10 +14,19 @@ PrinterReply PrinterWrite(Machine& m, uint8_t byte) {
 }
 
 PrinterJobNote PrinterEndJob(Machine& m, bool completed) {
-  return m.host.PrinterEndJob(completed);
+  PrinterJobNote note = m.host.PrinterEndJob(completed);
+  m.printer.last_job_end_us = m.host.NowMicros();
+  return note;
 }
 
 PrinterJobNote PrinterRefusal(Machine& m) {
+  const PrintLimits limits = m.host.PrintingLimits();
+  PrinterJobNote note =
+      PrintGateNote(limits.on, limits.delay_s, m.printer.last_job_end_us, m.host.NowMicros());
+  if (!note.line1.empty()) {
+    m.host.LogEvent("print refused");
+    return note;
+  }
   return m.host.PrinterRefusal();
 }
 

@@ -29,6 +29,18 @@ struct PrinterReply {
   int error = 0;  // the error number of kOtherError
 };
 
+// The parents' limits on printing: switched off, or a least time between the end of one print
+// and the next.
+struct PrintLimits {
+  bool on = true;
+  int delay_s = 0;
+};
+
+// What the port remembers between jobs: when the last one ended, -1 before the first.
+struct PrinterPort {
+  int64_t last_job_end_us = -1;
+};
+
 // What the printer says when a job has ended, or why it cannot start one: up to two lines for
 // the alert box (at most 20 characters each, so they clear the box's icon), empty when there is
 // nothing to tell.
@@ -49,7 +61,8 @@ int PrinterStatus(Machine& m);
 PrinterReply PrinterWrite(Machine& m, uint8_t byte);
 // The job is over, with its form feed (completed) or cut short; spooling printers send it now.
 PrinterJobNote PrinterEndJob(Machine& m, bool completed);
-// Why no job may start now; empty when one may.
+// Why no job may start now: the parents' limits (printing switched off, too soon after the last
+// print), then what the printer's destination knows; empty when one may.
 PrinterJobNote PrinterRefusal(Machine& m);
 
 // The parents' limits on printing: switched off (print_on false), or at least delay_s seconds

@@ -248,15 +248,7 @@ bool HeadlessHost::PictureFromDrawing(const std::string& path, std::string& name
   return made;
 }
 
-PrinterJobNote HeadlessHost::PrinterRefusal() {
-  PrinterJobNote note =
-      PrintGateNote(conditions.print, conditions.print_delay_s, last_print_us_, now_us_);
-  if (!note.line1.empty()) LogEvent("print refused");
-  return note;
-}
-
 PrinterJobNote HeadlessHost::PrinterEndJob(bool completed) {
-  last_print_us_ = now_us_;
   const size_t taken = printer_bytes_.size() - printer_job_start_;
   printer_job_start_ = printer_bytes_.size();
   LogEvent(std::string(completed ? "print end " : "print cut ") + std::to_string(taken));

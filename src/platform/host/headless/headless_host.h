@@ -147,7 +147,7 @@ class HeadlessHost : public Host {
   int PrinterStatus() override { return conditions.printer_status; }
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
-  PrinterJobNote PrinterRefusal() override;
+  PrintLimits PrintingLimits() override { return {conditions.print, conditions.print_delay_s}; }
 
   void LogEvent(const std::string& event) override;
 
@@ -181,7 +181,6 @@ class HeadlessHost : public Host {
   int64_t audio_frames_done_ = 0;
   std::vector<int16_t> audio_;
   bool ending_ = false;
-  int64_t last_print_us_ = -1;  // when the last print job ended; -1 before the first
 };
 
 }  // namespace zz

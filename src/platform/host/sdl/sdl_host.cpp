@@ -548,9 +548,6 @@ printing::PrinterBackend& SdlHost::Printer() {
 }
 
 PrinterJobNote SdlHost::PrinterRefusal() {
-  PrinterJobNote gate =
-      PrintGateNote(options_.print, options_.print_delay_s, last_print_us_, NowMicros());
-  if (!gate.line1.empty()) return gate;
   return Printer().Problem();
 }
 
@@ -563,9 +560,7 @@ PrinterReply SdlHost::PrinterWrite(uint8_t byte) {
 }
 
 PrinterJobNote SdlHost::PrinterEndJob(bool completed) {
-  PrinterJobNote note = Printer().EndJob(completed);
-  last_print_us_ = NowMicros();
-  return note;
+  return Printer().EndJob(completed);
 }
 
 }  // namespace zz

@@ -77,6 +77,7 @@ class SdlHost : public Host {
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
   PrinterJobNote PrinterRefusal() override;
+  PrintLimits PrintingLimits() override { return {options_.print, options_.print_delay_s}; }
 
   void LogEvent(const std::string&) override {}
 
@@ -135,7 +136,6 @@ class SdlHost : public Host {
   SdlAudio audio_{start_, SDL_RegisterEvents(1)};
 
   std::string printer_destination_;
-  int64_t last_print_us_ = -1;                         // when the last print job ended
   std::unique_ptr<printing::PrinterBackend> printer_;  // made at the first print
   printing::PrinterBackend& Printer();
 

@@ -57,7 +57,6 @@ class WebHost : public Host {
   int PrinterStatus() override;
   PrinterReply PrinterWrite(uint8_t byte) override;
   PrinterJobNote PrinterEndJob(bool completed) override;
-  PrinterJobNote PrinterRefusal() override { return {}; }
 
   // The game has ended: the page offers to play again.
   void ShowEnd();
