@@ -199,6 +199,10 @@ try {
   const nothing = await quiet(true);
   console.log(`the game's own share: ${(game - silence).toFixed(2)} % of a core` +
               ` (${(game - nothing).toFixed(2)} above an AudioWorklet that plays nothing)`);
+  // The floor any page pays that plays through an AudioWorklet, and the game's page against it
+  // (the aim: at most 1.5 times).
+  console.log(`the game's page against an empty page whose AudioWorklet plays nothing: ` +
+              `${(game / nothing).toFixed(2)} times (${game.toFixed(2)} and ${nothing.toFixed(2)} %)`);
   for (const [dir, share] of others) {
     console.log(`the own share of the build in ${dir}: ${(share - silence).toFixed(2)} % of a core`);
   }
