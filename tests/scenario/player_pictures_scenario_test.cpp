@@ -18,11 +18,27 @@
 namespace zz {
 namespace {
 
-TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
-  testing::ScratchDir dir;
+// In a scratch folder: data/, a copy of the game's data, and own/, an empty player's folder.
+void CopyGameAndPlayerFolders() {
   std::filesystem::create_directory("data");
   std::filesystem::create_directory("own");
   std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+}
+
+// Runs the runner in data/ on play.txt beside it, with the sound card's settings and the
+// temporary folder `temp` ("TEMP=DIR"), its log in log.txt and its errors in err.txt: whether
+// it ended with status 0.
+bool RunPlayInData(const std::string& temp) {
+  const std::string command = "cd data && " + temp + " BLASTER='A220 I7 D1' " +
+                              std::string(ZZ_BIN_DIR) +
+                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
+  testing::ScratchDir dir;
+  CopyGameAndPlayerFolders();
   // The player's picture: the house's images with only its first three dots.
   std::filesystem::copy_file("data/HOUSE.1", "own/MINE.1");
   std::filesystem::copy_file("data/HOUSE.2", "own/MINE.2");
@@ -58,11 +74,7 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
       IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
   ASSERT_GE(::inotify_add_watch(watch, "own", kWriting | IN_OPEN), 0);
   ASSERT_GE(::inotify_add_watch(watch, "data", kWriting), 0);
-  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
-                              std::string(ZZ_BIN_DIR) +
-                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  ASSERT_TRUE(RunPlayInData("TEMP=" + dir.path())) << testing::ReadTextFile("err.txt");
   std::vector<std::string> written;
   int opened = 0;
   alignas(inotify_event) char buffer[8192];
@@ -92,9 +104,7 @@ TEST(PlayerPictures, AnOwnPictureIsOfferedFirstAndPlayed) {
 // and a double-click on a name starts that picture, as the runner's script plays them.
 TEST(PlayerPictures, OwnPicturesComeByNameAndTheWheelAndADoubleClickChooseOne) {
   testing::ScratchDir dir;
-  std::filesystem::create_directory("data");
-  std::filesystem::create_directory("own");
-  std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  CopyGameAndPlayerFolders();
   // Made out of the order of their names.
   for (const char* stem : {"ZOO", "APE", "MOLE"}) {
     for (const char* ext : {".1", ".2", ".DOT"}) {
@@ -114,11 +124,7 @@ TEST(PlayerPictures, OwnPicturesComeByNameAndTheWheelAndADoubleClickChooseOne) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, "own", IN_OPEN), 0);
-  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
-                              std::string(ZZ_BIN_DIR) +
-                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  ASSERT_TRUE(RunPlayInData("TEMP=" + dir.path())) << testing::ReadTextFile("err.txt");
   std::vector<std::string> opened;
   alignas(inotify_event) char buffer[8192];
   for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
@@ -159,10 +165,8 @@ TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
   for (const Case c : {Case{"by its header", 1150000000u}, Case{"by its runs", 150000u}}) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir dir;
-    std::filesystem::create_directory("data");
-    std::filesystem::create_directory("own");
+    CopyGameAndPlayerFolders();
     std::filesystem::create_directory("tmp");
-    std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
     std::filesystem::copy_file("data/HOUSE.DOT", "own/BIG.DOT");
     std::filesystem::copy_file("data/HOUSE.2", "own/BIG.2");
     testing::WriteTextFile("own/BIG.1", container(c.claimed));
@@ -176,11 +180,7 @@ TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
                                            "wait 200\n"
                                            "click 384 231  # Ok\n"
                                            "wait 3000\n");
-    const std::string command = "cd data && TMP=" + dir.path() + "/tmp BLASTER='A220 I7 D1' " +
-                                std::string(ZZ_BIN_DIR) +
-                                "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+    ASSERT_TRUE(RunPlayInData("TMP=" + dir.path() + "/tmp")) << testing::ReadTextFile("err.txt");
     EXPECT_EQ(testing::LoggedEvents(testing::ReadLogFile("log.txt"), "alert "),
               std::vector<std::string>{"alert Error  1045 while / opening picture!"})
         << testing::ReadTextFile("log.txt");
@@ -194,9 +194,7 @@ TEST(PlayerPictures, AnImageThatWouldUnpackToAGigabyteIsRefusedAtOnce) {
 // tool's words, and leave nothing in the player's folder.
 TEST(PlayerPictures, ADroppedDrawingBecomesAPictureOrIsToldWhyNot) {
   testing::ScratchDir dir;
-  std::filesystem::create_directory("data");
-  std::filesystem::create_directory("own");
-  std::filesystem::copy(ZZ_GAME_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  CopyGameAndPlayerFolders();
   const std::string ring =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
       "<circle cx=\"200\" cy=\"150\" r=\"100\" fill=\"none\" stroke=\"black\" "
@@ -246,11 +244,7 @@ TEST(PlayerPictures, ADroppedDrawingBecomesAPictureOrIsToldWhyNot) {
                              "wait 20000\n"
                              "key a\n"
                              "wait 8000\n");
-  const std::string command = "cd data && TEMP=" + dir.path() + " BLASTER='A220 I7 D1' " +
-                              std::string(ZZ_BIN_DIR) +
-                              "/zigzaggo-script ../play.txt --log ../log.txt 2>../err.txt";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << testing::ReadTextFile("err.txt");
+  ASSERT_TRUE(RunPlayInData("TEMP=" + dir.path())) << testing::ReadTextFile("err.txt");
   std::vector<std::string> alerts;
   int joins = 0;
   bool whole_reason = false;
